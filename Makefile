@@ -1,0 +1,27 @@
+# The two commands a newcomer needs; see README.md.
+.PHONY: test preview deps bench clean
+
+deps:
+	@sh tests/install-deps.sh
+
+test: deps
+	@sh tests/run-all.sh
+
+preview: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target dashwright-preview
+	@mkdir -p out
+	@./build/native/tools/preview/dashwright-preview --size 1280x720 \
+	  --set rpm=6150 --set redline=7500 --set speed=187.4 --set gear=4 \
+	  --set boost=12.5 --set nos=0.72 --set noscount=2 --set speedbreaker=0.35 \
+	  --set metric=1 --set hasboost=1 --set hasnos=1 --set ready=1 --set car=Drifter \
+	  --out out/preview.png
+	@echo "$$(pwd)/out/preview.png"
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench
+	@sh tests/bench/run.sh build/bench
+
+clean:
+	rm -rf build out

@@ -1,0 +1,120 @@
+// What tests and tools see of the stand-in platform beyond the Win32 /
+// Direct3D 9 / D3DX surface itself: the simulated game process, devices
+// that draw into a readable back buffer, the call log, live-object counts
+// and failure injection. Product code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d3dx9.h"
+
+namespace standin {
+
+// ---- The simulated game process ------------------------------------------
+
+// Forgets everything below: game folder, entry point, loaded modules, keys,
+// message boxes, windows, clock, failures, call log and the objects'
+// live counts. Tests call it in their set-up.
+void ResetProcess();
+
+// The game's folder on this machine and the Windows path the game's
+// executable has inside the simulated process. Windows paths under the
+// executable's folder, and relative paths, are mapped into `hostFolder`
+// (backslashes become slashes, names match without regard to case).
+void SetGameFolder(const std::string& hostFolder,
+                   const std::string& exeWindowsPath = "C:\\Games\\Racer\\Racer.exe");
+// The host path a Windows path maps to; empty when it lies outside the game.
+std::string HostPath(const std::string& windowsPath);
+
+// The executable's image as GetModuleHandleA(NULL) returns it: a DOS header
+// and a PE header whose AddressOfEntryPoint tests choose.
+void SetEntryPoint(uint32_t addressOfEntryPoint);
+
+// Modules that GetModuleHandleA finds besides the executable (e.g. "d3d9.dll").
+void SetModuleLoaded(const std::string& name, bool loaded);
+
+// GetAsyncKeyState: a press sets bit 0 of the next answer for that key.
+void PressKey(int virtualKey);
+
+struct MessageBoxCall {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  unsigned style;
+};
+const std::vector<MessageBoxCall>& MessageBoxes();
+
+// A simulated window whose procedure SetWindowLongA(GWL_WNDPROC) replaces.
+HWND CreateTestWindow(WNDPROC procedure);
+LRESULT SendTestMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The performance counter (1 GHz). By default it follows the real monotonic
+// clock; a manual clock only moves when told to, and Sleep then advances it.
+void UseManualClock(bool manual);
+void AdvanceClock(int64_t nanoseconds);
+uint64_t TotalSleptMilliseconds();
+
+// Waits for every thread started with CreateThread to end.
+void JoinThreads();
+
+// Makes the next `times` calls of a platform function fail, by its Win32 or
+// D3DX name: "D3DXCreateSprite", "D3DXGetImageInfoFromFileA",
+// "D3DXCreateTextureFromFileA", "D3DXCreateFontA", "CreateTexture",
+// "LockRect", "SetWindowLongA", "VirtualProtect".
+void FailNext(const std::string& function, int times = 1);
+// Consumes one pending failure of `function`; used by the stand-in itself.
+bool TakeFailure(const char* function);
+
+// ---- Devices -------------------------------------------------------------
+
+// A device drawing into an A8R8G8B8 back buffer of the given size (the
+// viewport covers all of it), cleared to opaque black.
+IDirect3DDevice9* CreateDevice(unsigned width, unsigned height, HWND focusWindow = nullptr);
+void DestroyDevice(IDirect3DDevice9* device);
+
+uint32_t Pixel(IDirect3DDevice9* device, int x, int y);
+unsigned BackBufferWidth(IDirect3DDevice9* device);
+unsigned BackBufferHeight(IDirect3DDevice9* device);
+bool SavePng(IDirect3DDevice9* device, const std::string& path);
+
+// Extra bytes at the end of every row of textures created from now on, so
+// that a lock's pitch exceeds 4 × width.
+void SetTexturePitchPadding(unsigned bytes);
+
+// Level-0 texel of a texture, and the file it was loaded from (empty for
+// textures made with CreateTexture).
+uint32_t TexturePixel(IDirect3DTexture9* texture, unsigned x, unsigned y);
+std::string TextureSourceFile(IDirect3DTexture9* texture);
+
+// ---- Observation ---------------------------------------------------------
+
+// One device, texture, sprite, font or D3DX call: its name ("SetRenderState",
+// "D3DXCreateTextureFromFileA", "ID3DXSprite::Draw", "ID3DXFont::DrawTextA"
+// ...), its integer arguments in order, and its text argument if any.
+struct Call {
+  std::string name;
+  std::vector<int64_t> args;
+  std::string text;
+};
+const std::vector<Call>& CallLog();
+void ClearCallLog();
+// The calls of one name, in order.
+std::vector<Call> CallsNamed(const std::string& name);
+
+struct LiveObjects {
+  int textures;
+  int sprites;
+  int fonts;
+  int surfaces;
+};
+LiveObjects Live();
+// Release calls on objects whose count had already dropped to zero.
+int OverReleases();
+
+// Writes 32-bit ARGB pixels (row-major, no padding) as a PNG file.
+bool WritePng(const std::string& path, unsigned width, unsigned height,
+              const uint32_t* argb);
+
+}  // namespace standin

@@ -1,0 +1,3 @@
+#include "core/delta_time.h"
+
+float deltaTime = 0;

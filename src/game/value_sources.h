@@ -1,0 +1,28 @@
+// Value sources: what HUD elements call every frame for the numbers they
+// show. Each asks CurrentGame anew; none caches.
+#pragma once
+
+using ValueSource = float (*)();
+using PredicateSource = bool (*)();
+using CellSource = int (*)();
+
+float RpmThousands();
+float RedlineThousands();
+int RpmOnesDigit();
+int RpmTensDigit();
+int RpmHundredsDigit();
+int RpmThousandsDigit();
+float SpeedDisplay();
+int SpeedOnesDigit();
+int SpeedTensDigit();
+int SpeedHundredsDigit();
+float BoostClamped();
+int GearCell();
+float NosLevel();
+int NosCount();
+float ShakeFactor();
+float SpeedbreakerLevel();
+bool MetricUnits();
+bool BoostAvailable();
+bool NosAvailable();
+bool PerfectZone();

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Builds every flavour and runs every suite: the native and i386 test
+# programs, the fuzz targets and the structural check of the Windows build.
+# Ends with one line "N passed, N failed"; exits non-zero on any failure.
+set -u
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+passed=0
+failed=0
+log=build/test-logs
+mkdir -p "$log"
+
+suite() {
+  preset=$1
+  echo "== $preset: build"
+  if ! cmake --preset "$preset" >"$log/$preset-configure.txt" 2>&1 ||
+     ! cmake --build --preset "$preset" -j "$jobs" >"$log/$preset-build.txt" 2>&1; then
+    tail -n 60 "$log/$preset-configure.txt" "$log/$preset-build.txt" 2>/dev/null
+    echo "== $preset: BUILD FAILED"
+    failed=$((failed + 1))
+    return
+  fi
+  echo "== $preset: test"
+  ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --no-tests=error \
+    >"$log/$preset-test.txt" 2>&1
+  grep -E "^[0-9]+% tests passed|Failed|\*\*\*" "$log/$preset-test.txt" | tail -n 40
+  summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log/$preset-test.txt" | tail -n 1)
+  if [ -z "$summary" ]; then
+    tail -n 40 "$log/$preset-test.txt"
+    failed=$((failed + 1))
+    return
+  fi
+  f=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  t=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
+  passed=$((passed + t - f))
+  failed=$((failed + f))
+}
+
+default="native i386 win32"
+[ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
+for preset in ${PRESETS:-$default}; do
+  suite "$preset"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,80 @@
+// dashwright-preview: draws what the plug-in would draw for a given set of
+// telemetry values on a stand-in device, and writes the picture as PNG.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/debug_overlay.h"
+#include "scripted_game.h"
+#include "standin/control.h"
+
+namespace {
+
+constexpr D3DCOLOR kBackground = 0xFF2B3440;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: dashwright-preview [--size WxH] [--set NAME=VALUE]... [--out FILE.png]\n"
+               "names: rpm redline speed gear boost nos noscount speedbreaker metric perfect\n"
+               "       hasboost hasnos ready car\n");
+  return 2;
+}
+
+bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
+  unsigned w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &extra) != 3 || x != 'x') return false;
+  if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned width = 1280, height = 720;
+  std::string out = "preview.png";
+  ScriptedGame game;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    std::string value = argv[++i];
+    if (arg == "--size") {
+      if (!ParseSize(value, width, height)) return Usage();
+    } else if (arg == "--out") {
+      out = value;
+    } else if (arg == "--set") {
+      size_t eq = value.find('=');
+      if (eq == std::string::npos || !game.Set(value.substr(0, eq), value.substr(eq + 1))) {
+        std::fprintf(stderr, "dashwright-preview: cannot set '%s'\n", value.c_str());
+        return Usage();
+      }
+    } else {
+      return Usage();
+    }
+  }
+
+  standin::ResetProcess();
+  IDirect3DDevice9* device = standin::CreateDevice(width, height);
+  game.device = device;
+  CurrentGame = &game;
+
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+  if (game.IsCarReady()) DrawDebugInfo(0, device);
+  device->EndScene();
+
+  bool saved = standin::SavePng(device, out);
+  if (debugFont) {
+    debugFont->Release();
+    debugFont = nullptr;
+  }
+  standin::DestroyDevice(device);
+  if (!saved) {
+    std::fprintf(stderr, "dashwright-preview: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
