@@ -1,0 +1,174 @@
+// The simulated game process the product's Win32 calls run against.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "standin/control.h"
+#include "system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("dw-process-" + std::to_string(getpid()));
+    fs::create_directories(root / "Scripts");
+    fs::create_directories(root / "HUDs" / "Default");
+    std::ofstream(root / "Scripts" / "Dashwright.ini") << "[GENERAL]\nScale=1\n";
+    std::ofstream(root / "HUDs" / "Default" / "hud.ini") << "x";
+    standin::SetGameFolder(root.string(), "D:\\Games\\Racer\\Racer.exe");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(GameFolder, WindowsPathsMapIntoTheGameFolder) {
+  const std::pair<const char*, fs::path> cases[] = {
+      {"D:\\Games\\Racer\\scripts\\Dashwright.ini", root / "Scripts" / "Dashwright.ini"},
+      {"d:\\games\\racer\\SCRIPTS\\DASHWRIGHT.INI", root / "Scripts" / "Dashwright.ini"},
+      {"scripts\\Dashwright.ini", root / "Scripts" / "Dashwright.ini"},
+      {"HUDs/Default\\hud.ini", root / "HUDs" / "Default" / "hud.ini"},
+      {"HUDs\\Default\\..\\Default\\.\\hud.ini", root / "HUDs" / "Default" / "hud.ini"},
+      {"HUDs\\New\\hud.ini", root / "HUDs" / "New" / "hud.ini"},
+  };
+  for (const auto& [windows, host] : cases) EXPECT_EQ(standin::HostPath(windows), host) << windows;
+  for (const char* outside : {"C:\\Windows\\win.ini", "..\\other\\file", "\\\\server\\share\\x",
+                              "D:\\Games\\RacerTwo\\x"})
+    EXPECT_EQ(standin::HostPath(outside), "") << outside;
+}
+
+TEST_F(GameFolder, FilesAreReadThroughHandles) {
+  HANDLE f = CreateFileA("D:\\Games\\Racer\\scripts\\dashwright.ini", GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD high = 7;
+  ASSERT_EQ(GetFileSize(f, &high), 18u);
+  EXPECT_EQ(high, 0u);
+  char buf[64] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(f, buf, sizeof buf, &got, nullptr));
+  EXPECT_EQ(got, 18u);
+  EXPECT_STREQ(buf, "[GENERAL]\nScale=1\n");
+  EXPECT_TRUE(CloseHandle(f));
+
+  for (const char* missing : {"scripts\\nothere.ini", "scripts", "C:\\elsewhere.ini"})
+    EXPECT_EQ(CreateFileA(missing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE)
+        << missing;
+}
+
+TEST(Modules, ExecutablePathIsCutToTheBufferAsWindowsDoes) {
+  standin::SetGameFolder(".", "C:\\Games\\Racer\\Racer.exe");
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buf, MAX_PATH), 24u);
+  EXPECT_STREQ(buf, "C:\\Games\\Racer\\Racer.exe");
+  char small[8];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 8u);
+  EXPECT_STREQ(small, "C:\\Game");
+
+  HMODULE self = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&GetModuleFileNameA), &self));
+  ASSERT_GT(GetModuleFileNameA(self, buf, MAX_PATH), 0u);
+  EXPECT_STREQ(buf, "C:\\Games\\Racer\\scripts\\Dashwright.asi");
+}
+
+TEST(Modules, ImageCarriesTheEntryPointTestsChoose) {
+  standin::SetEntryPoint(0x47E926);
+  auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+  ASSERT_NE(base, nullptr);
+  uint32_t peOffset, entry;
+  std::memcpy(&peOffset, base + 0x3C, 4);
+  EXPECT_EQ(std::memcmp(base + peOffset, "PE\0\0", 4), 0);
+  std::memcpy(&entry, base + peOffset + 0x28, 4);
+  EXPECT_EQ(entry, 0x47E926u);
+
+  EXPECT_EQ(GetModuleHandleA("d3d9.dll"), nullptr);
+  standin::SetModuleLoaded("D3D9.DLL", true);
+  EXPECT_NE(GetModuleHandleA("d3d9.dll"), nullptr);
+  standin::SetModuleLoaded("d3d9.dll", false);
+  EXPECT_EQ(GetModuleHandleA("d3d9.dll"), nullptr);
+}
+
+TEST(Keys, APressShowsOnceInBitZero) {
+  EXPECT_EQ(GetAsyncKeyState(0x74), 0);
+  standin::PressKey(0x74);
+  EXPECT_EQ(GetAsyncKeyState(0x74) & 1, 1);
+  EXPECT_EQ(GetAsyncKeyState(0x74), 0);
+  EXPECT_EQ(GetAsyncKeyState(0), 0);
+  EXPECT_EQ(GetAsyncKeyState(-3), 0);
+}
+
+TEST(MessageBoxes, AreRecordedNotShown) {
+  EXPECT_EQ(MessageBoxA(nullptr, "HUD config not found: \nx.ini", "Dashwright", MB_ICONERROR), 1);
+  ASSERT_EQ(standin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(standin::MessageBoxes()[0].text, "HUD config not found: \nx.ini");
+  EXPECT_EQ(standin::MessageBoxes()[0].caption, "Dashwright");
+  EXPECT_EQ(standin::MessageBoxes()[0].style, unsigned(MB_ICONERROR));
+  EXPECT_EQ(standin::MessageBoxes()[0].owner, nullptr);
+}
+
+TEST(VirtualProtect, ChangesRealPagesAndReportsTheOldProtection) {
+  long page = sysconf(_SC_PAGESIZE);
+  void* mem = mmap(nullptr, page * 2, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(static_cast<char*>(mem) + page - 2, 4, PAGE_EXECUTE_READWRITE, &old));
+  EXPECT_EQ(old, DWORD(PAGE_EXECUTE_READ));
+  // Both pages the four bytes touch are writable now.
+  std::memset(static_cast<char*>(mem) + page - 2, 0x90, 4);
+  ASSERT_TRUE(VirtualProtect(static_cast<char*>(mem) + page - 2, 4, old, &old));
+  EXPECT_EQ(old, DWORD(PAGE_EXECUTE_READWRITE));
+  DWORD again = 0;
+  ASSERT_TRUE(VirtualProtect(mem, 1, PAGE_READONLY, &again));
+  EXPECT_EQ(again, DWORD(PAGE_EXECUTE_READ));
+
+  standin::FailNext("VirtualProtect");
+  EXPECT_FALSE(VirtualProtect(mem, 1, PAGE_EXECUTE_READWRITE, &again));
+  EXPECT_FALSE(VirtualProtect(mem, 1, 0x12345, &again));
+  munmap(mem, page * 2);
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenToldAndWithSleep) {
+  LARGE_INTEGER frequency, a, b;
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(frequency.QuadPart, 1000000000);
+  standin::UseManualClock(true);
+  QueryPerformanceCounter(&a);
+  standin::AdvanceClock(16500000);
+  Sleep(3);
+  QueryPerformanceCounter(&b);
+  EXPECT_EQ(b.QuadPart - a.QuadPart, 19500000);
+  EXPECT_EQ(standin::TotalSleptMilliseconds(), 3u);
+}
+
+std::atomic<int> threadRuns{0};
+DWORD WINAPI CountRun(LPVOID parameter) {
+  threadRuns += *static_cast<int*>(parameter);
+  return 0;
+}
+
+TEST(Threads, RunDetachedUntilJoined) {
+  int step = 2;
+  HANDLE a = CreateThread(nullptr, 0, CountRun, &step, 0, nullptr);
+  HANDLE b = CreateThread(nullptr, 0, CountRun, &step, 0, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  CloseHandle(a);
+  CloseHandle(b);
+  standin::JoinThreads();
+  EXPECT_EQ(threadRuns, 4);
+}
+
+}  // namespace
