@@ -6,9 +6,8 @@
 
 #include "win32.h"
 
-#define MAKEFOURCC(a, b, c, d)                                                      \
-  ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) |         \
-   ((DWORD)(BYTE)(d) << 24))
+#define MAKEFOURCC(a, b, c, d) \
+  ((DWORD)(BYTE)(a) | ((DWORD)(BYTE)(b) << 8) | ((DWORD)(BYTE)(c) << 16) | ((DWORD)(BYTE)(d) << 24))
 
 #define _FACD3D 0x876
 #define MAKE_D3DHRESULT(code) ((HRESULT)((1u << 31) | (_FACD3D << 16) | (code)))
@@ -19,9 +18,8 @@
 #define D3DERR_DEVICELOST MAKE_D3DHRESULT(2152)
 
 using D3DCOLOR = DWORD;
-#define D3DCOLOR_ARGB(a, r, g, b)                                                   \
-  ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) |  \
-              ((b) & 0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b) \
+  ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 
 enum D3DFORMAT : uint32_t {
@@ -52,9 +50,16 @@ enum D3DRESOURCETYPE : uint32_t {
   D3DRTYPE_FORCE_DWORD = 0x7fffffff
 };
 
-enum D3DMULTISAMPLE_TYPE : uint32_t { D3DMULTISAMPLE_NONE = 0, D3DMULTISAMPLE_FORCE_DWORD = 0x7fffffff };
+enum D3DMULTISAMPLE_TYPE : uint32_t {
+  D3DMULTISAMPLE_NONE = 0,
+  D3DMULTISAMPLE_FORCE_DWORD = 0x7fffffff
+};
 enum D3DSWAPEFFECT : uint32_t { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FORCE_DWORD = 0x7fffffff };
-enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_FORCE_DWORD = 0x7fffffff };
+enum D3DDEVTYPE : uint32_t {
+  D3DDEVTYPE_HAL = 1,
+  D3DDEVTYPE_REF = 2,
+  D3DDEVTYPE_FORCE_DWORD = 0x7fffffff
+};
 
 #define D3DLOCK_READONLY 0x00000010L
 #define D3DLOCK_DISCARD 0x00002000L
@@ -133,7 +138,12 @@ enum D3DCMPFUNC : uint32_t {
   D3DCMP_FORCE_DWORD = 0x7fffffff
 };
 
-enum D3DCULL : uint32_t { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3, D3DCULL_FORCE_DWORD = 0x7fffffff };
+enum D3DCULL : uint32_t {
+  D3DCULL_NONE = 1,
+  D3DCULL_CW = 2,
+  D3DCULL_CCW = 3,
+  D3DCULL_FORCE_DWORD = 0x7fffffff
+};
 
 enum D3DTEXTURESTAGESTATETYPE : uint32_t {
   D3DTSS_COLOROP = 1,
@@ -224,7 +234,10 @@ enum D3DPRIMITIVETYPE : uint32_t {
 };
 
 enum D3DSTATEBLOCKTYPE : uint32_t { D3DSBT_ALL = 1, D3DSBT_FORCE_DWORD = 0x7fffffff };
-enum D3DBACKBUFFER_TYPE : uint32_t { D3DBACKBUFFER_TYPE_MONO = 0, D3DBACKBUFFER_TYPE_FORCE_DWORD = 0x7fffffff };
+enum D3DBACKBUFFER_TYPE : uint32_t {
+  D3DBACKBUFFER_TYPE_MONO = 0,
+  D3DBACKBUFFER_TYPE_FORCE_DWORD = 0x7fffffff
+};
 enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_FORCE_DWORD = 0x7fffffff };
 
 #define D3DFVF_XYZRHW 0x004
@@ -317,7 +330,6 @@ struct IDirect3DVolumeTexture9;
 struct IDirect3DCubeTexture9;
 struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
-struct IDirect3DStateBlock9;
 struct IDirect3DVertexDeclaration9;
 struct IDirect3DVertexShader9;
 struct IDirect3DPixelShader9;
@@ -329,6 +341,12 @@ struct IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
   virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
   virtual ULONG STDMETHODCALLTYPE Release() = 0;
+};
+
+struct IDirect3DStateBlock9 : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Capture() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Apply() = 0;
 };
 
 struct IDirect3DResource9 : IUnknown {
@@ -377,14 +395,14 @@ using LPDIRECT3DSURFACE9 = IDirect3DSurface9*;
 
 // The 119 entries of the device's method table, in the published order.
 struct IDirect3DDevice9 : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;                      // 3
-  virtual UINT STDMETHODCALLTYPE GetAvailableTextureMem() = 0;                       // 4
-  virtual HRESULT STDMETHODCALLTYPE EvictManagedResources() = 0;                     // 5
-  virtual HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** d3d) = 0;               // 6
-  virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) = 0;               // 7
+  virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;         // 3
+  virtual UINT STDMETHODCALLTYPE GetAvailableTextureMem() = 0;          // 4
+  virtual HRESULT STDMETHODCALLTYPE EvictManagedResources() = 0;        // 5
+  virtual HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** d3d) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) = 0;  // 7
   virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetCreationParameters(
-      D3DDEVICE_CREATION_PARAMETERS* parameters) = 0;                                // 9
+  virtual HRESULT STDMETHODCALLTYPE
+  GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) = 0;  // 9
   virtual HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT x, UINT y,
                                                         IDirect3DSurface9* bitmap) = 0;
   virtual void STDMETHODCALLTYPE SetCursorPosition(int x, int y, DWORD flags) = 0;
@@ -392,8 +410,8 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params,
                                                               IDirect3DSwapChain9** chain) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetSwapChain(UINT index, IDirect3DSwapChain9** chain) = 0;
-  virtual UINT STDMETHODCALLTYPE GetNumberOfSwapChains() = 0;                        // 15
-  virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) = 0;        // 16
+  virtual UINT STDMETHODCALLTYPE GetNumberOfSwapChains() = 0;                  // 15
+  virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) = 0;  // 16
   virtual HRESULT STDMETHODCALLTYPE Present(const RECT* src, const RECT* dst, HWND window,
                                             const void* dirtyRegion) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT swapChain, UINT index,
@@ -404,13 +422,13 @@ struct IDirect3DDevice9 : IUnknown {
   virtual void STDMETHODCALLTYPE SetGammaRamp(UINT swapChain, DWORD flags,
                                               const D3DGAMMARAMP* ramp) = 0;
   virtual void STDMETHODCALLTYPE GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels,
-                                                  DWORD usage, D3DFORMAT format, D3DPOOL pool,
+  virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                                  D3DFORMAT format, D3DPOOL pool,
                                                   IDirect3DTexture9** texture,
                                                   HANDLE* sharedHandle) = 0;  // 23
   virtual HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT width, UINT height, UINT depth,
-                                                        UINT levels, DWORD usage,
-                                                        D3DFORMAT format, D3DPOOL pool,
+                                                        UINT levels, DWORD usage, D3DFORMAT format,
+                                                        D3DPOOL pool,
                                                         IDirect3DVolumeTexture9** texture,
                                                         HANDLE* sharedHandle) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
@@ -421,19 +439,17 @@ struct IDirect3DDevice9 : IUnknown {
                                                        D3DPOOL pool,
                                                        IDirect3DVertexBuffer9** buffer,
                                                        HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage,
-                                                      D3DFORMAT format, D3DPOOL pool,
-                                                      IDirect3DIndexBuffer9** buffer,
+  virtual HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
+                                                      D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
                                                       HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height,
-                                                       D3DFORMAT format,
+  virtual HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
                                                        D3DMULTISAMPLE_TYPE multiSample,
                                                        DWORD quality, BOOL lockable,
                                                        IDirect3DSurface9** surface,
                                                        HANDLE* sharedHandle) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(
-      UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-      DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
+      UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD quality,
+      BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
   virtual HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect,
                                                   IDirect3DSurface9* dst,
                                                   const POINT* dstPoint) = 0;  // 30
@@ -441,8 +457,7 @@ struct IDirect3DDevice9 : IUnknown {
                                                   IDirect3DBaseTexture9* dst) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* target,
                                                         IDirect3DSurface9* dst) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain,
-                                                       IDirect3DSurface9* dst) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dst) = 0;
   virtual HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* src, const RECT* srcRect,
                                                 IDirect3DSurface9* dst, const RECT* dstRect,
                                                 D3DTEXTUREFILTERTYPE filter) = 0;
@@ -452,10 +467,8 @@ struct IDirect3DDevice9 : IUnknown {
                                                                 D3DFORMAT format, D3DPOOL pool,
                                                                 IDirect3DSurface9** surface,
                                                                 HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index,
-                                                    IDirect3DSurface9* target) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD index,
-                                                    IDirect3DSurface9** target) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9* target) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD index, IDirect3DSurface9** target) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* surface) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
   virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;  // 41
@@ -490,11 +503,9 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage,
                                                IDirect3DBaseTexture9* texture) = 0;  // 65
-  virtual HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage,
-                                                         D3DTEXTURESTAGESTATETYPE type,
+  virtual HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                          DWORD* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage,
-                                                         D3DTEXTURESTAGESTATETYPE type,
+  virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                          DWORD value) = 0;  // 67
   virtual HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
                                                     DWORD* value) = 0;
@@ -515,21 +526,21 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start,
                                                   UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base,
-                                                         UINT minIndex, UINT vertices,
-                                                         UINT start, UINT count) = 0;
+                                                         UINT minIndex, UINT vertices, UINT start,
+                                                         UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count,
                                                     const void* data, UINT stride) = 0;  // 83
-  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type,
-                                                           UINT minIndex, UINT vertices,
-                                                           UINT count, const void* indices,
-                                                           D3DFORMAT indexFormat,
-                                                           const void* data, UINT stride) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
+                                                           UINT vertices, UINT count,
+                                                           const void* indices,
+                                                           D3DFORMAT indexFormat, const void* data,
+                                                           UINT stride) = 0;
   virtual HRESULT STDMETHODCALLTYPE ProcessVertices(UINT srcStart, UINT dstIndex, UINT count,
                                                     IDirect3DVertexBuffer9* dst,
                                                     IDirect3DVertexDeclaration9* decl,
                                                     DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(
-      const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                                            IDirect3DVertexDeclaration9** decl) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) = 0;  // 89
@@ -540,16 +551,13 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** shader) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float* data,
                                                              UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT reg, float* data,
-                                                             UINT count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT reg, float* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT reg, const int* data,
                                                              UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT reg, int* data,
-                                                             UINT count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT reg, int* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT reg, const BOOL* data,
                                                              UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT reg, BOOL* data,
-                                                             UINT count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT reg, BOOL* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data,
                                                     UINT offset, UINT stride) = 0;  // 100
   virtual HRESULT STDMETHODCALLTYPE GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data,
@@ -568,12 +576,10 @@ struct IDirect3DDevice9 : IUnknown {
                                                             UINT count) = 0;  // 110
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT reg, const int* data,
                                                             UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT reg, int* data,
-                                                            UINT count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT reg, int* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT reg, const BOOL* data,
                                                             UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT reg, BOOL* data,
-                                                            UINT count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT reg, BOOL* data, UINT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segments,
                                                   const D3DRECTPATCH_INFO* info) = 0;
   virtual HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segments,

@@ -54,7 +54,9 @@ TEST_F(DebugOverlay, EightLabelledLinesInTheirRectangles) {
   std::vector<standin::Call> draws = standin::CallsNamed("ID3DXFont::DrawTextA");
   ASSERT_EQ(draws.size(), 8u);
   for (int n = 0; n < 8; ++n) {
-    const std::vector<int64_t> want = {10, n * 30, 100, (n + 1) * 30, DT_NOCLIP, 0xFFFFFFFF};
+    // Rectangle, format, colour, then the whole zero-terminated text and no sprite.
+    const std::vector<int64_t> want = {10, n * 30, 100, (n + 1) * 30, DT_NOCLIP, 0xFFFFFFFF,
+                                       -1, 0};
     EXPECT_EQ(draws[n].args, want) << "line " << n;
   }
 }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -15,17 +18,24 @@ bool TryLocales() {
   return false;
 }
 
-// Builds de_DE into a private folder with localedef and points LOCPATH at it.
+// Builds de_DE with localedef and points LOCPATH at it. The compiled locale
+// is kept in one folder for every test process of this machine: building it
+// takes seconds.
 bool CompileLocale() {
   static bool tried = false, ok = false;
   if (tried) return ok;
   tried = true;
-  char folder[] = "/tmp/dw-locale-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder +
-                        "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(command.c_str()) == -1) return false;
-  setenv("LOCPATH", folder, 1);
+  const std::string shared = "/tmp/dashwright-comma-locale";
+  if (access((shared + "/de_DE.UTF-8").c_str(), F_OK) != 0) {
+    char folder[] = "/tmp/dw-locale-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder +
+                          "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return false;
+    // Another process may have won the race; either copy is as good.
+    if (rename(folder, shared.c_str()) != 0) std::system(("rm -rf " + std::string(folder)).c_str());
+  }
+  setenv("LOCPATH", shared.c_str(), 1);
   ok = TryLocales();
   return ok;
 }

@@ -1,10 +1,12 @@
 // VirtualProtect over the process's real memory, so code patches can be
 // tested on real machine code.
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "standin/control.h"
@@ -56,6 +58,50 @@ bool ProtectionFromMaps(uintptr_t page, int* prot) {
   return found;
 }
 
+// Under qemu's user-mode emulation /proc/self/maps reports a run of pages
+// that the host keeps as one mapping with the flags of its first page, so the
+// code pages of a loaded image (the hooked device methods) read as read-only.
+// For pages of loaded images the image's program headers tell instead, and
+// what VirtualProtect itself set there since; images stay mapped, so those
+// records never go stale.
+std::map<uintptr_t, int> imagePagesSet;
+
+struct ImageQuery {
+  uintptr_t page;
+  int prot;
+  bool found;
+};
+
+int FindImagePage(dl_phdr_info* info, size_t, void* data) {
+  auto* query = static_cast<ImageQuery*>(data);
+  for (int pass = 0; pass < 2; ++pass) {
+    // Loadable segments first, then the part made read-only once relocated.
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+      const auto& segment = info->dlpi_phdr[i];
+      if (segment.p_type != (pass == 0 ? PT_LOAD : PT_GNU_RELRO)) continue;
+      uintptr_t start = (info->dlpi_addr + segment.p_vaddr) & ~(PageSize() - 1);
+      uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+      if (pass == 1) end &= ~(PageSize() - 1);
+      if (query->page < start || query->page >= end) continue;
+      query->prot = pass == 1 ? PROT_READ
+                              : (segment.p_flags & PF_R ? PROT_READ : 0) |
+                                    (segment.p_flags & PF_W ? PROT_WRITE : 0) |
+                                    (segment.p_flags & PF_X ? PROT_EXEC : 0);
+      query->found = true;
+    }
+  }
+  return query->found;
+}
+
+bool IsImagePage(uintptr_t page, int* prot) {
+  ImageQuery query{page, 0, false};
+  dl_iterate_phdr(&FindImagePage, &query);
+  if (!query.found) return false;
+  auto set = imagePagesSet.find(page);
+  *prot = set != imagePagesSet.end() ? set->second : query.prot;
+  return true;
+}
+
 }  // namespace
 
 BOOL WINAPI VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldProtect) {
@@ -66,8 +112,12 @@ BOOL WINAPI VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD
   uintptr_t end = reinterpret_cast<uintptr_t>(address) + size;
   std::lock_guard<std::mutex> lock(protectionMutex);
   int previous;
-  if (!ProtectionFromMaps(first, &previous)) return FALSE;
+  if (!IsImagePage(first, &previous) && !ProtectionFromMaps(first, &previous)) return FALSE;
   if (mprotect(reinterpret_cast<void*>(first), end - first, prot) != 0) return FALSE;
+  for (uintptr_t page = first; page < end; page += PageSize()) {
+    int ignored;
+    if (IsImagePage(page, &ignored)) imagePagesSet[page] = prot;
+  }
   *oldProtect = FromProt(previous);
   return TRUE;
 }

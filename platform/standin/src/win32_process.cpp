@@ -206,7 +206,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
 
 BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
   if (!module) return FALSE;
-  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+  // Without an address, FROM_ADDRESS or not, the answer is the executable.
+  if ((flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) && moduleName) {
     *module = reinterpret_cast<HMODULE>(&standin::pluginModule);
     return TRUE;
   }

@@ -1,0 +1,389 @@
+// The stand-in device as an object: scenes, Reset, textures and their
+// locks, reference counts and live counts, state blocks, failure injection,
+// the call log and PNG output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "graphics_fixture.h"
+#include "standin/src/image_decode.h"
+#include "standin/src/objects.h"
+
+namespace {
+
+using graphics::Graphics;
+
+class Devices : public Graphics {};
+
+TEST_F(Devices, ReportsItsCreationParametersViewportAndScenes) {
+  HWND window = reinterpret_cast<HWND>(uintptr_t{0x5150});
+  IDirect3DDevice9* windowed = standin::CreateDevice(40, 30, window);
+  D3DDEVICE_CREATION_PARAMETERS parameters{};
+  ASSERT_EQ(windowed->GetCreationParameters(&parameters), D3D_OK);
+  EXPECT_EQ(parameters.hFocusWindow, window);
+  D3DVIEWPORT9 viewport{};
+  ASSERT_EQ(windowed->GetViewport(&viewport), D3D_OK);
+  EXPECT_EQ(viewport.X, 0u);
+  EXPECT_EQ(viewport.Y, 0u);
+  EXPECT_EQ(viewport.Width, 40u);
+  EXPECT_EQ(viewport.Height, 30u);
+  EXPECT_EQ(standin::Pixel(windowed, 39, 29), 0xff000000u) << "cleared to opaque black";
+
+  auto* counted = static_cast<standin::Device*>(windowed);
+  EXPECT_EQ(windowed->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(windowed->BeginScene(), D3D_OK);
+  EXPECT_EQ(windowed->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(windowed->EndScene(), D3D_OK);
+  EXPECT_EQ(windowed->BeginScene(), D3D_OK);
+  EXPECT_EQ(windowed->EndScene(), D3D_OK);
+  EXPECT_EQ(counted->BeginSceneCount(), 2);
+  EXPECT_EQ(counted->EndSceneCount(), 2);
+  standin::DestroyDevice(windowed);
+}
+
+TEST_F(Devices, ResetResizesTheBufferRestoresDefaultsAndKeepsManagedTextures) {
+  IDirect3DTexture9* texture = MakeTexture(2, 1, {0x11223344, 0x55667788});
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  const ULONG bound = CountOf(texture);
+
+  D3DPRESENT_PARAMETERS params{};
+  params.BackBufferWidth = 32;
+  params.BackBufferHeight = 24;
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(standin::BackBufferWidth(device), 32u);
+  EXPECT_EQ(standin::BackBufferHeight(device), 24u);
+  D3DVIEWPORT9 viewport{};
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, 32u);
+  EXPECT_EQ(viewport.Height, 24u);
+  DWORD blending = TRUE;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  EXPECT_EQ(blending, FALSE);
+  IDirect3DBaseTexture9* stage0 = texture;
+  device->GetTexture(0, &stage0);
+  EXPECT_EQ(stage0, nullptr);
+  EXPECT_EQ(CountOf(texture), bound - 1) << "the device let go of its binding";
+
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 2u);
+  EXPECT_EQ(standin::TexturePixel(texture, 1, 0), 0x55667788u);
+
+  // Zero sizes keep the current size.
+  D3DPRESENT_PARAMETERS keep{};
+  ASSERT_EQ(device->Reset(&keep), D3D_OK);
+  EXPECT_EQ(keep.BackBufferWidth, 32u);
+  EXPECT_EQ(standin::BackBufferHeight(device), 24u);
+  texture->Release();
+}
+
+TEST_F(Devices, ResetFailsWhileDefaultPoolTexturesLive) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0}, D3DPOOL_DEFAULT);
+  D3DPRESENT_PARAMETERS params{};
+  params.BackBufferWidth = 8;
+  params.BackBufferHeight = 8;
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  EXPECT_EQ(standin::BackBufferWidth(device), Width);
+  texture->Release();
+  EXPECT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(standin::BackBufferWidth(device), 8u);
+}
+
+TEST_F(Devices, ObjectsCountAsLiveUntilTheirLastRelease) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0});
+  ID3DXSprite* sprite = nullptr;
+  ID3DXFont* font = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+  ASSERT_EQ(D3DXCreateFontA(device, 22, 0, 400, 1, FALSE, 1, 0, 4, 0, "Arial", &font), D3D_OK);
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+  standin::LiveObjects live = standin::Live();
+  EXPECT_EQ(live.textures, 1);
+  EXPECT_EQ(live.sprites, 1);
+  EXPECT_EQ(live.fonts, 1);
+  EXPECT_EQ(live.surfaces, 1);
+
+  device->SetTexture(0, texture);
+  EXPECT_EQ(texture->Release(), 2u) << "held by the device and the surface";
+  surface->Release();
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(sprite->Release(), 0u);
+  EXPECT_EQ(font->Release(), 0u);
+  live = standin::Live();
+  EXPECT_EQ(live.textures, 0);
+  EXPECT_EQ(live.sprites, 0);
+  EXPECT_EQ(live.fonts, 0);
+  EXPECT_EQ(live.surfaces, 0);
+  EXPECT_EQ(standin::OverReleases(), 0);
+
+  // A second release is caught, not a use of freed memory.
+  EXPECT_EQ(texture->Release(), 0u);
+  EXPECT_EQ(sprite->Release(), 0u);
+  EXPECT_EQ(standin::OverReleases(), 2);
+  EXPECT_EQ(standin::Live().textures, 0);
+}
+
+TEST_F(Devices, TheGameOwnsTheDeviceSoReleaseNeverEndsIt) {
+  EXPECT_EQ(device->AddRef(), 2u);
+  EXPECT_EQ(device->Release(), 1u);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(standin::OverReleases(), 0);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(standin::OverReleases(), 1);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff123456, 1, 0), D3D_OK);
+}
+
+TEST_F(Devices, ResettingTheProcessForgetsCountsButKeepsLiveObjectsUsable) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0x01020304});
+  IDirect3DTexture9* released = MakeTexture(1, 1, {0});
+  released->Release();
+  released->Release();
+  ASSERT_EQ(standin::OverReleases(), 1);
+  standin::ResetProcess();
+  EXPECT_EQ(standin::Live().textures, 0);
+  EXPECT_EQ(standin::OverReleases(), 0);
+  EXPECT_TRUE(standin::CallLog().empty());
+  EXPECT_EQ(standin::TexturePixel(texture, 0, 0), 0x01020304u);
+  EXPECT_EQ(texture->Release(), 0u);
+  EXPECT_EQ(standin::Live().textures, 0);
+}
+
+TEST_F(Devices, LockPitchIncludesThePaddingAndEveryLevelCanBeLocked) {
+  standin::SetTexturePitchPadding(12);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3D_OK);
+  ASSERT_EQ(texture->GetLevelCount(), 4u) << "8×4, 4×2, 2×1, 1×1";
+  const unsigned widths[] = {8, 4, 2, 1}, heights[] = {4, 2, 1, 1};
+  for (UINT level = 0; level < 4; ++level) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, widths[level]);
+    EXPECT_EQ(desc.Height, heights[level]);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(locked.Pitch, static_cast<INT>(4 * widths[level] + 12));
+    EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3DERR_INVALIDCALL)
+        << "already locked";
+    EXPECT_EQ(texture->UnlockRect(level), D3D_OK);
+  }
+  EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+  D3DSURFACE_DESC desc{};
+  EXPECT_EQ(texture->GetLevelDesc(4, &desc), D3DERR_INVALIDCALL);
+
+  // Rows lie a pitch apart; a locked rectangle starts at its own corner.
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t value = 0xff000000u | static_cast<uint32_t>(y * 16 + x);
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, &value, 4);
+    }
+  texture->UnlockRect(0);
+  EXPECT_EQ(standin::TexturePixel(texture, 5, 3), 0xff000035u);
+  const RECT corner{3, 2, 5, 4};
+  ASSERT_EQ(texture->LockRect(0, &locked, &corner, 0), D3D_OK);
+  uint32_t first;
+  std::memcpy(&first, locked.pBits, 4);
+  EXPECT_EQ(first, 0xff000023u);
+  texture->UnlockRect(0);
+  const RECT outside{6, 0, 9, 1};
+  EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+  texture->Release();
+}
+
+TEST_F(Devices, PaddedTexturesDrawTheirOwnTexels) {
+  standin::SetTexturePitchPadding(20);
+  const std::vector<uint32_t> texels = {0xff0000ff, 0xff00ff00, 0xffff0000,
+                                        0xffffffff, 0xff808080, 0xff404040};
+  IDirect3DTexture9* texture = MakeTexture(3, 2, texels);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  Fill(0xff000000);
+  DrawQuad(-0.5f, -0.5f, 2.5f, 1.5f, 0xffffffff);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(At(x, y), texels[y * 3 + x]) << x << "," << y;
+  texture->Release();
+}
+
+TEST_F(Devices, TexturesAreCreatedOnlyInTheFormatsItDraws) {
+  IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(uintptr_t{8});
+  EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_EQ(device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3D_OK);
+  EXPECT_EQ(standin::TexturePixel(texture, 0, 0), 0xff000000u) << "X8 reads as opaque";
+  texture->Release();
+  EXPECT_EQ(standin::Live().textures, 0);
+}
+
+TEST_F(Devices, PlantedFailuresHitTheNextCallOnly) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0});
+  struct Attempt {
+    const char* function;
+    std::function<bool()> succeeds;  // also checks that a failure leaves no object
+  };
+  std::vector<IUnknown*> made;
+  const Attempt attempts[] = {
+      {"CreateTexture",
+       [&] {
+         IDirect3DTexture9* t = texture;
+         HRESULT hr =
+             device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+         EXPECT_EQ(SUCCEEDED(hr), t != nullptr);
+         if (t) made.push_back(t);
+         return SUCCEEDED(hr);
+       }},
+      {"LockRect",
+       [&] {
+         D3DLOCKED_RECT locked{4, texture};
+         HRESULT hr = texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
+         EXPECT_EQ(SUCCEEDED(hr), locked.pBits != nullptr);
+         if (SUCCEEDED(hr)) texture->UnlockRect(0);
+         return SUCCEEDED(hr);
+       }},
+      {"D3DXCreateSprite",
+       [&] {
+         ID3DXSprite* s = reinterpret_cast<ID3DXSprite*>(texture);
+         HRESULT hr = D3DXCreateSprite(device, &s);
+         EXPECT_EQ(SUCCEEDED(hr), s != nullptr);
+         if (s) made.push_back(s);
+         return SUCCEEDED(hr);
+       }},
+      {"D3DXCreateFontA",
+       [&] {
+         ID3DXFont* f = reinterpret_cast<ID3DXFont*>(texture);
+         HRESULT hr = D3DXCreateFontA(device, 22, 0, 400, 1, FALSE, 1, 0, 4, 0, "Arial", &f);
+         EXPECT_EQ(SUCCEEDED(hr), f != nullptr);
+         if (f) made.push_back(f);
+         return SUCCEEDED(hr);
+       }},
+  };
+  for (const Attempt& attempt : attempts) {
+    standin::FailNext(attempt.function, 2);
+    EXPECT_FALSE(attempt.succeeds()) << attempt.function;
+    EXPECT_FALSE(attempt.succeeds()) << attempt.function;
+    EXPECT_TRUE(attempt.succeeds()) << attempt.function;
+  }
+  for (IUnknown* object : made) object->Release();
+  texture->Release();
+  const standin::LiveObjects live = standin::Live();
+  EXPECT_EQ(live.textures + live.sprites + live.fonts, 0);
+}
+
+TEST_F(Devices, RecordedStateBlocksApplyLater) {
+  DWORD value = 0;
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  EXPECT_EQ(device->BeginStateBlock(), D3DERR_INVALIDCALL);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+  device->GetRenderState(D3DRS_DESTBLEND, &value);
+  EXPECT_EQ(value, D3DBLEND_ZERO) << "recorded, not applied";
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  ASSERT_NE(block, nullptr);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  ASSERT_EQ(block->Apply(), D3D_OK);
+  device->GetRenderState(D3DRS_DESTBLEND, &value);
+  EXPECT_EQ(value, D3DBLEND_INVSRCCOLOR);
+  device->GetRenderState(D3DRS_SRCBLEND, &value);
+  EXPECT_EQ(value, D3DBLEND_SRCALPHA) << "states the block did not record are left alone";
+  block->Release();
+
+  // A block of everything puts back what it captured.
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0});
+  device->SetTexture(1, texture);
+  ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+  device->SetTexture(1, nullptr);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  block->Apply();
+  IDirect3DBaseTexture9* bound = nullptr;
+  device->GetTexture(1, &bound);
+  EXPECT_EQ(bound, texture);
+  bound->Release();
+  device->GetRenderState(D3DRS_DESTBLEND, &value);
+  EXPECT_EQ(value, D3DBLEND_INVSRCCOLOR);
+  block->Release();
+  device->SetTexture(1, nullptr);
+  texture->Release();
+  EXPECT_EQ(standin::Live().textures, 0);
+}
+
+TEST_F(Devices, TheCallLogRecordsNamesAndArguments) {
+  IDirect3DTexture9* texture = nullptr;
+  device->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTexture(1, texture);
+  D3DVIEWPORT9 viewport;
+  device->GetViewport(&viewport);
+  texture->Release();
+
+  const std::vector<standin::Call>& log = standin::CallLog();
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[0].name, "CreateTexture");
+  EXPECT_EQ(log[0].args, (std::vector<int64_t>{4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}));
+  EXPECT_EQ(log[1].name, "SetRenderState");
+  EXPECT_EQ(log[1].args, (std::vector<int64_t>{D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR}));
+  EXPECT_EQ(log[2].name, "SetTextureStageState");
+  EXPECT_EQ(log[2].args, (std::vector<int64_t>{1, D3DTSS_ALPHAOP, D3DTOP_MODULATE}));
+  EXPECT_EQ(log[3].name, "SetTexture");
+  EXPECT_EQ(log[3].args,
+            (std::vector<int64_t>{1, static_cast<int64_t>(reinterpret_cast<intptr_t>(texture))}));
+  EXPECT_EQ(log[4].name, "GetViewport");
+  EXPECT_EQ(log[5].name, "IDirect3DTexture9::Release");
+  EXPECT_EQ(standin::CallsNamed("SetRenderState").size(), 1u);
+  device->SetTexture(1, nullptr);
+}
+
+TEST_F(Devices, TheCallLogKeepsTheLatestCallsWithinItsCapacity) {
+  for (size_t i = 0; i <= standin::CallLogCapacity; ++i)
+    device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(i & 0xff));
+  device->SetRenderState(D3DRS_ALPHAREF, 0x1234);
+  const std::vector<standin::Call>& log = standin::CallLog();
+  EXPECT_LE(log.size(), standin::CallLogCapacity);
+  EXPECT_GE(log.size(), standin::CallLogCapacity / 2);
+  EXPECT_EQ(log.back().args[1], 0x1234);
+}
+
+TEST_F(Devices, SavedPicturesReadBackAsTheBufferShowsThem) {
+  DiffuseOnly();
+  Fill(0x40102030);  // the alpha of a back buffer is not part of the picture
+  DrawQuad(2, 3, 5, 7, 0xffff8000);
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) / "dw-device-picture.png";
+  ASSERT_TRUE(standin::SavePng(device, file.string()));
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  const std::optional<standin::Image> image = standin::DecodeImage(bytes);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, Width);
+  ASSERT_EQ(image->height, Height);
+  for (unsigned y = 0; y < Height; ++y)
+    for (unsigned x = 0; x < Width; ++x)
+      EXPECT_EQ(image->argb[y * Width + x],
+                At(static_cast<int>(x), static_cast<int>(y)) | 0xff000000u);
+
+  const uint32_t see_through[2] = {0x80ff0000, 0x00000000};
+  ASSERT_TRUE(standin::WritePng(file.string(), 2, 1, see_through));
+  std::ifstream again(file, std::ios::binary);
+  const std::vector<uint8_t> written((std::istreambuf_iterator<char>(again)),
+                                     std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  const std::optional<standin::Image> pixels = standin::DecodeImage(written);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->argb[0], 0x80ff0000u) << "WritePng keeps the alpha it is given";
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// ID3DXFont on the stand-in device: glyphs at the requested height, the
+// rectangle, clipping, colour and the text height returned.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "standin/control.h"
+#include "standin/src/glyphs.h"
+
+namespace {
+
+class Fonts : public testing::Test {
+ protected:
+  static constexpr int Width = 160;
+  static constexpr int Height = 64;
+
+  void SetUp() override { device = standin::CreateDevice(Width, Height); }
+  void TearDown() override {
+    if (font) font->Release();
+    standin::DestroyDevice(device);
+  }
+
+  void Create(int height) {
+    ASSERT_EQ(
+        D3DXCreateFontA(device, height, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial", &font),
+        D3D_OK);
+  }
+
+  INT Draw(const char* text, RECT rect, DWORD format = 0, D3DCOLOR color = 0xffffffff,
+           INT count = -1) {
+    return font->DrawTextA(nullptr, text, count, &rect, format, color);
+  }
+
+  // The bounding box of the pixels that are no longer black.
+  struct Box {
+    int left = Width, top = Height, right = 0, bottom = 0;
+    bool empty() const { return right <= left; }
+  };
+  Box Inked() const {
+    Box box;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x)
+        if (standin::Pixel(device, x, y) != 0xff000000u) {
+          box.left = std::min(box.left, x);
+          box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x + 1);
+          box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box;
+  }
+
+  IDirect3DDevice9* device = nullptr;
+  ID3DXFont* font = nullptr;
+};
+
+TEST_F(Fonts, AtTwiceTheCellHeightEachGlyphCellIsTwoByTwoPixels) {
+  const int height = 2 * standin::GlyphHeight;
+  Create(height);
+  EXPECT_EQ(Draw("Hg", RECT{3, 4, 150, 60}), height);
+  for (int i = 0; i < 2; ++i) {
+    const standin::Glyph& glyph = *standin::FindGlyph("Hg"[i]);
+    const int left = 3 + i * 2 * standin::GlyphAdvance;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 2 * standin::GlyphWidth; ++x) {
+        const bool ink = standin::GlyphPixel(glyph, x / 2, y / 2);
+        EXPECT_EQ(standin::Pixel(device, left + x, 4 + y), ink ? 0xffffffffu : 0xff000000u)
+            << "glyph " << i << " at " << x << "," << y;
+      }
+  }
+  const Box box = Inked();
+  EXPECT_GE(box.left, 3);
+  EXPECT_GE(box.top, 4);
+  EXPECT_LE(box.right, 3 + 2 * (standin::GlyphAdvance + standin::GlyphWidth));
+  EXPECT_LE(box.bottom, 4 + height);
+}
+
+TEST_F(Fonts, TheOverlayLineRunsPastItsRectangleWithNoClip) {
+  // As the debug overlay draws: height 22, rectangle 90 pixels wide.
+  Create(22);
+  const RECT line{10, 30, 100, 60};
+  EXPECT_EQ(Draw("RPM=3000.000000", line, DT_NOCLIP), 22);
+  const Box box = Inked();
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 10);
+  EXPECT_GE(box.top, 30);
+  EXPECT_LE(box.bottom, 30 + 22);
+  EXPECT_GT(box.right, 100) << "the text is longer than the rectangle";
+  EXPECT_LT(box.right, 10 + 15 * 22) << "and no longer than fifteen characters";
+}
+
+TEST_F(Fonts, WithoutNoClipTextStaysInsideItsRectangle) {
+  Create(22);
+  const RECT small{20, 10, 60, 25};
+  Draw("WWWWWW", small);
+  const Box box = Inked();
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 20);
+  EXPECT_GE(box.top, 10);
+  EXPECT_LE(box.right, 60);
+  EXPECT_LE(box.bottom, 25);
+  EXPECT_GT(box.right, 55) << "the text reaches the clipped edge";
+}
+
+TEST_F(Fonts, ColourAndAlphaBlendOverThePicture) {
+  Create(2 * standin::GlyphHeight);
+  Draw("I", RECT{0, 0, 40, 40}, 0, 0x80ff0000);
+  // The middle stroke of the I is fully covered: half red over black.
+  const standin::Glyph& glyph = *standin::FindGlyph('I');
+  int covered = 0;
+  for (int y = 0; y < 2 * standin::GlyphHeight; ++y)
+    for (int x = 0; x < 2 * standin::GlyphWidth; ++x)
+      if (standin::GlyphPixel(glyph, x / 2, y / 2)) {
+        EXPECT_EQ(standin::Pixel(device, x, y), 0xbf800000u);
+        ++covered;
+      }
+  EXPECT_GT(covered, 0);
+}
+
+TEST_F(Fonts, CountLinesAndTheReturnedHeight) {
+  Create(2 * standin::GlyphHeight);
+  const int advance = 2 * standin::GlyphAdvance;
+  EXPECT_EQ(Draw("HH", RECT{0, 0, 100, 40}, 0, 0xffffffff, 1), 2 * standin::GlyphHeight);
+  Box box = Inked();
+  EXPECT_LE(box.right, advance) << "only the first character";
+
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1, 0);
+  EXPECT_EQ(Draw("H\nH", RECT{0, 0, 100, 60}), 4 * standin::GlyphHeight);
+  box = Inked();
+  EXPECT_GT(box.bottom, 3 * standin::GlyphHeight) << "the second line is below the first";
+  EXPECT_LE(box.right, advance);
+
+  EXPECT_EQ(Draw("", RECT{0, 0, 100, 60}), 0);
+}
+
+TEST_F(Fonts, CreationAndDrawingAreLogged) {
+  Create(22);
+  standin::ClearCallLog();
+  Draw("Speed=12", RECT{10, 60, 100, 90}, DT_NOCLIP, 0xffffffff);
+  const auto created = standin::CallsNamed("D3DXCreateFontA");
+  const auto drawn = standin::CallsNamed("ID3DXFont::DrawTextA");
+  ASSERT_TRUE(created.empty()) << "the log was cleared after creation";
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].text, "Speed=12");
+  EXPECT_EQ(drawn[0].args, (std::vector<int64_t>{10, 60, 100, 90, DT_NOCLIP, 0xffffffff, -1, 0}));
+
+  ID3DXFont* second = nullptr;
+  D3DXCreateFontA(device, 22, 0, 400, 1, FALSE, 1, 0, 4, 0, "Arial", &second);
+  const auto call = standin::CallsNamed("D3DXCreateFontA");
+  ASSERT_EQ(call.size(), 1u);
+  EXPECT_EQ(call[0].text, "Arial");
+  EXPECT_EQ(call[0].args, (std::vector<int64_t>{22, 0, 400, 1, 0, 1, 0, 4, 0}));
+  second->Release();
+}
+
+}  // namespace
