@@ -24,21 +24,32 @@ for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 
   esac
 done
 
-# Export table as "ordinal name" lines.
+# Export table as "ordinal name" lines: every entry of the export address
+# table with the name that points at it, so an export without a name shows
+# up as "(no name)". Name lines give the ordinal either as an index from the
+# ordinal base ("[   0] name") or, in newer binutils, as "+base[   1] rva name".
 actual=$(echo "$headers" | awk '
-  /^Export Address Table -- Ordinal Base/ { base = $NF }
-  /^\[Ordinal\/Name Pointer\] Table/ { t = 1; next }
-  t && /^[[:space:]]*\[/ {
+  /^Export Address Table -- Ordinal Base/ { base = $NF; addresses = 1; next }
+  /^\[Ordinal\/Name Pointer\] Table/ { addresses = 0; names = 1; next }
+  addresses && /\+base\[ *[0-9]+\]/ {
+    match($0, /\+base\[ *[0-9]+\]/)
+    ord = substr($0, RSTART, RLENGTH); gsub(/[^0-9]/, "", ord)
+    exported[ord + 0] = 1; next
+  }
+  names && /^[[:space:]]*\[ *[0-9]+\]/ {
     line = $0
     if (match(line, /\+base\[ *[0-9]+\]/)) {
       ord = substr(line, RSTART, RLENGTH); gsub(/[^0-9]/, "", ord)
       sub(/.*\+base\[ *[0-9]+\] *[0-9a-fA-F]+ /, "", line)
     } else {
-      sub(/^[[:space:]]*\[ *[0-9]+\] /, "", line); ord = "?"
+      match(line, /\[ *[0-9]+\]/)
+      ord = substr(line, RSTART, RLENGTH); gsub(/[^0-9]/, "", ord); ord += base
+      sub(/^[[:space:]]*\[ *[0-9]+\] /, "", line)
     }
-    print ord " " line; next
+    name[ord + 0] = line; exported[ord + 0] = 1; next
   }
-  t && !/^[[:space:]]*\[/ { t = 0 }' | sort)
+  names && !/^[[:space:]]*\[/ { names = 0 }
+  END { for (o in exported) print o " " ((o in name) ? name[o] : "(no name)") }' | sort)
 want=$(grep -v '^[[:space:]]*$' "$expected" | sort)
 if [ "$actual" != "$want" ]; then
   err "exports differ"

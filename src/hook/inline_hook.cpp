@@ -1,0 +1,36 @@
+#include "hook/inline_hook.h"
+
+#include <cstring>
+
+#include "game/memory_patch_x86.h"
+#include "hook/patch_manager.h"
+#include "system.h"
+
+namespace PeriscopeInternals {
+
+InlineHook::InlineHook(void* target, void* detour) : target(target), detour(detour) {
+  PatchManager& patches = ThePatchManager();
+  patches.Unprotect(target, sizeof savedBytes);
+  std::memcpy(savedBytes, target, sizeof savedBytes);
+  patches.Reprotect(target);
+}
+
+bool InlineHook::Enable() {
+  if (enabled) return true;
+  if (!ThePatchManager().WriteJump(target, detour)) return false;
+  enabled = true;
+  return true;
+}
+
+bool InlineHook::Disable() {
+  if (!enabled) return true;
+  PatchManager& patches = ThePatchManager();
+  if (!patches.Unprotect(target, sizeof savedBytes)) return false;
+  StoreCodeBytes(reinterpret_cast<uintptr_t>(target), savedBytes);
+  patches.Reprotect(target);
+  FlushInstructionCache(GetCurrentProcess(), target, sizeof savedBytes);
+  enabled = false;
+  return true;
+}
+
+}  // namespace PeriscopeInternals

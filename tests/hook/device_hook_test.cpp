@@ -1,0 +1,472 @@
+// The device hook on stand-in devices: jumps written over the real code of
+// their methods, reached through their method tables as the game reaches
+// them. The hooks and the registries are process-wide and never removed, so
+// each test expects the fresh process that ctest gives it.
+#include "hook/device_hook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "hook/d3d9_extender.h"
+#include "hook/patch_manager.h"
+#include "hook/wndproc_extender.h"
+#include "standin/control.h"
+#include "standin/src/objects.h"
+
+namespace PeriscopeInternals {
+namespace {
+
+namespace D3D9 = D3D9Extender;
+
+// What ran, in order: extensions and the devices' own methods.
+std::vector<std::string> events;
+
+// Logs each of the four methods under its class and the device it ran for,
+// so a method called for the wrong device, or the wrong class's method,
+// shows up in the events.
+class TestDevice : public standin::Device {
+ public:
+  TestDevice(const char* name, HWND focusWindow)
+      : standin::Device(16, 16, focusWindow), name(name) {}
+
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) override {
+    events.push_back("TestDevice::Reset(" + name + ")");
+    lastPresentParams = params;
+    return resetResult;
+  }
+  HRESULT STDMETHODCALLTYPE BeginScene() override {
+    events.push_back("TestDevice::BeginScene(" + name + ")");
+    return 0x100;
+  }
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    events.push_back("TestDevice::EndScene(" + name + ")");
+    return 0x200;
+  }
+  HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
+    events.push_back("TestDevice::BeginStateBlock(" + name + ")");
+    return 0x300;
+  }
+
+  std::string name;
+  HRESULT resetResult = D3D_OK;
+  D3DPRESENT_PARAMETERS* lastPresentParams = nullptr;
+};
+
+// A second method table: its own Reset, BeginScene and EndScene, and the
+// BeginStateBlock it inherits, which it shares with TestDevice.
+class OtherDevice : public TestDevice {
+ public:
+  using TestDevice::TestDevice;
+
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS*) override {
+    events.push_back("OtherDevice::Reset(" + name + ")");
+    return D3D_OK;
+  }
+  HRESULT STDMETHODCALLTYPE BeginScene() override {
+    events.push_back("OtherDevice::BeginScene(" + name + ")");
+    return 0x100;
+  }
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    events.push_back("OtherDevice::EndScene(" + name + ")");
+    return 0x200;
+  }
+};
+
+void* Method(IDirect3DDevice9* device, size_t index) {
+  return (*reinterpret_cast<void** const*>(device))[index];
+}
+
+std::vector<uint8_t> CodeAt(const void* code) {
+  const auto* bytes = static_cast<const uint8_t*>(code);
+  return std::vector<uint8_t>(bytes, bytes + 5);
+}
+
+template <typename Detour>
+std::vector<uint8_t> JumpTo(const void* from, Detour detour) {
+  uint32_t d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(detour) -
+                                     reinterpret_cast<uintptr_t>(from) - 5);
+  return {0xE9, uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)};
+}
+
+// Whether all four hooks sit, enabled, on `device`'s methods.
+testing::AssertionResult HookedOn(IDirect3DDevice9* device) {
+  struct Expected {
+    HookSlotIndex slot;
+    size_t method;
+    void* detour;
+  };
+  const Expected expected[] = {
+      {kBeginSceneSlot, kBeginSceneMethod, reinterpret_cast<void*>(&BeginSceneDetour)},
+      {kEndSceneSlot, kEndSceneMethod, reinterpret_cast<void*>(&EndSceneDetour)},
+      {kResetSlot, kResetMethod, reinterpret_cast<void*>(&ResetDetour)},
+      {kBeginStateBlockSlot, kBeginStateBlockMethod,
+       reinterpret_cast<void*>(&BeginStateBlockDetour)},
+  };
+  for (const Expected& e : expected) {
+    void* target = Method(device, e.method);
+    InlineHook* hook = hookSlots[e.slot].hook.load();
+    if (!hook || !hook->enabled || hook->target != target ||
+        hookSlots[e.slot].realMethod.load() != target)
+      return testing::AssertionFailure() << "slot " << e.slot << " is not on method " << e.method;
+    if (CodeAt(target) != JumpTo(target, e.detour))
+      return testing::AssertionFailure() << "no jump at method " << e.method;
+  }
+  return testing::AssertionSuccess();
+}
+
+void WINAPI FirstEndScene(IDirect3DDevice9*) { events.push_back("first"); }
+void WINAPI SecondEndScene(IDirect3DDevice9*) { events.push_back("second"); }
+void WINAPI BeginSceneExtension(IDirect3DDevice9*) { events.push_back("begin scene"); }
+
+D3DPRESENT_PARAMETERS* seenPresentParams;
+void WINAPI BeforeResetExtension(IDirect3DDevice9*, D3DPRESENT_PARAMETERS* params) {
+  events.push_back("before reset");
+  seenPresentParams = params;
+}
+void WINAPI AfterResetExtension(IDirect3DDevice9*, D3DPRESENT_PARAMETERS* params) {
+  events.push_back(params == seenPresentParams ? "after reset" : "after reset, other params");
+}
+
+LRESULT CALLBACK GameWndProc(HWND, UINT message, WPARAM, LPARAM) { return message + 1000; }
+
+class DeviceHookTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    events.clear();
+    standin::SetModuleLoaded("d3d9.dll", true);
+    window = standin::CreateTestWindow(&GameWndProc);
+    a = std::make_unique<TestDevice>("A", window);
+    b = std::make_unique<OtherDevice>("B", window);
+  }
+
+  void Install(IDirect3DDevice9* device) {
+    IDirect3DDevice9* gameDevice = device;
+    ASSERT_TRUE(InstallDeviceHook(&gameDevice));
+    events.clear();
+  }
+
+  HWND window;
+  std::unique_ptr<TestDevice> a;
+  std::unique_ptr<TestDevice> b;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(DeviceHookTest, EndSceneRunsExtensionsInOrderThenTheRealMethodOnce) {
+  EXPECT_TRUE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene)));
+  Install(a.get());
+  EXPECT_TRUE(HookedOn(a.get()));
+  EXPECT_TRUE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&SecondEndScene)));
+  EXPECT_TRUE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene)));
+
+  IDirect3DDevice9* game = a.get();
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(events, (Events{"first", "second", "first", "TestDevice::EndScene(A)", "first",
+                            "second", "first", "TestDevice::EndScene(A)"}));
+  EXPECT_TRUE(HookedOn(a.get()));
+}
+
+TEST_F(DeviceHookTest, EachMethodRunsOnlyItsOwnKinds) {
+  D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&BeginSceneExtension));
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  D3D9::AddExtension(BeforeReset, reinterpret_cast<void*>(&BeforeResetExtension));
+  D3D9::AddExtension(AfterReset, reinterpret_cast<void*>(&AfterResetExtension));
+  Install(a.get());
+
+  IDirect3DDevice9* game = a.get();
+  EXPECT_EQ(game->BeginScene(), 0x100);
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(game->BeginStateBlock(), 0x300);
+  EXPECT_EQ(events, (Events{"begin scene", "TestDevice::BeginScene(A)", "first",
+                            "TestDevice::EndScene(A)", "TestDevice::BeginStateBlock(A)"}));
+}
+
+// The after-reset extensions run also when Reset fails, and the game gets
+// Reset's own result.
+TEST_F(DeviceHookTest, ResetRunsExtensionsAroundTheRealResetEvenWhenItFails) {
+  D3D9::AddExtension(AfterReset, reinterpret_cast<void*>(&AfterResetExtension));
+  D3D9::AddExtension(BeforeReset, reinterpret_cast<void*>(&BeforeResetExtension));
+  Install(a.get());
+
+  D3DPRESENT_PARAMETERS params{};
+  for (HRESULT result : {D3D_OK, D3DERR_DEVICELOST, D3DERR_INVALIDCALL}) {
+    events.clear();
+    a->resetResult = result;
+    EXPECT_EQ(static_cast<IDirect3DDevice9*>(a.get())->Reset(&params), result);
+    EXPECT_EQ(events, (Events{"before reset", "TestDevice::Reset(A)", "after reset"}));
+    EXPECT_EQ(seenPresentParams, &params);
+    EXPECT_EQ(a->lastPresentParams, &params);
+  }
+}
+
+TEST_F(DeviceHookTest, AddExtensionAcceptsKindsZeroToThreeAndRefusesTheRest) {
+  void* callback = reinterpret_cast<void*>(&FirstEndScene);
+  struct Case {
+    uint32_t type;
+    void* callback;
+    bool stored;
+  };
+  const Case cases[] = {{0, callback, true}, {1, callback, true},  {2, callback, true},
+                        {3, callback, true}, {4, callback, false}, {0xFFFFFFFF, callback, false},
+                        {1, nullptr, false}, {0, nullptr, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(D3D9::AddExtension(static_cast<ExtensionType>(c.type), c.callback), c.stored)
+        << "type " << c.type;
+  Install(a.get());
+  static_cast<IDirect3DDevice9*>(a.get())->EndScene();
+  EXPECT_EQ(events, (Events{"first", "TestDevice::EndScene(A)"}));
+}
+
+TEST_F(DeviceHookTest, FullListRefusesFurtherExtensions) {
+  for (size_t i = 0; i < kMaxDeviceExtensions; ++i)
+    ASSERT_TRUE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene)));
+  EXPECT_FALSE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&SecondEndScene)));
+  EXPECT_TRUE(D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&SecondEndScene)));
+  Install(a.get());
+  static_cast<IDirect3DDevice9*>(a.get())->EndScene();
+  Events expected(kMaxDeviceExtensions, "first");
+  expected.push_back("TestDevice::EndScene(A)");
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(DeviceHookTest, InstallWithoutDirect3DModulePatchesNothing) {
+  standin::SetModuleLoaded("d3d9.dll", false);
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  std::vector<std::vector<uint8_t>> before;
+  for (size_t method : {kResetMethod, kBeginSceneMethod, kEndSceneMethod, kBeginStateBlockMethod})
+    before.push_back(CodeAt(Method(a.get(), method)));
+  // Null: a call that waited for the device would never come back.
+  IDirect3DDevice9* gameDevice = nullptr;
+  EXPECT_FALSE(InstallDeviceHook(&gameDevice));
+
+  std::vector<std::vector<uint8_t>> after;
+  for (size_t method : {kResetMethod, kBeginSceneMethod, kEndSceneMethod, kBeginStateBlockMethod})
+    after.push_back(CodeAt(Method(a.get(), method)));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(WndProcExtender::GetWindowHandle(), nullptr);
+  static_cast<IDirect3DDevice9*>(a.get())->EndScene();
+  EXPECT_EQ(events, (Events{"TestDevice::EndScene(A)"}));
+}
+
+TEST_F(DeviceHookTest, InstallWaitsForTheGameToCreateItsDevice) {
+  IDirect3DDevice9* gameDevice = nullptr;
+  std::atomic<bool> returned{false};
+  bool installed = false;
+  std::thread startup([&] {
+    installed = InstallDeviceHook(&gameDevice);
+    returned = true;
+  });
+  while (standin::TotalSleptMilliseconds() < 300 && !returned) std::this_thread::yield();
+  EXPECT_FALSE(returned.load());
+  std::atomic_ref<IDirect3DDevice9*>(gameDevice).store(a.get());
+  startup.join();
+  EXPECT_TRUE(installed);
+  EXPECT_TRUE(HookedOn(a.get()));
+  EXPECT_EQ(WndProcExtender::GetWindowHandle(), window);
+}
+
+// The protection of the page holding `code`, as the platform reports it.
+DWORD ProtectionOf(void* code) {
+  DWORD protection, ignored;
+  EXPECT_TRUE(VirtualProtect(code, 1, PAGE_EXECUTE_READWRITE, &protection));
+  EXPECT_TRUE(VirtualProtect(code, 1, protection, &ignored));
+  return protection;
+}
+
+TEST_F(DeviceHookTest, HookedCodeKeepsItsPageProtection) {
+  void* endScene = Method(a.get(), kEndSceneMethod);
+  ASSERT_EQ(ProtectionOf(endScene), DWORD(PAGE_EXECUTE_READ));
+  Install(a.get());
+  EXPECT_EQ(ProtectionOf(endScene), DWORD(PAGE_EXECUTE_READ));
+  static_cast<IDirect3DDevice9*>(a.get())->EndScene();
+  EXPECT_EQ(ProtectionOf(endScene), DWORD(PAGE_EXECUTE_READ));
+  EXPECT_TRUE(ThePatchManager().unprotectedRegions.empty());
+}
+
+// The code cannot be made writable: nothing is written, the game's calls
+// reach the real methods and the caller hears of it; a later attempt can
+// still succeed.
+TEST_F(DeviceHookTest, UnwritableCodeIsNotPatched) {
+  std::vector<uint8_t> endScene = CodeAt(Method(a.get(), kEndSceneMethod));
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  standin::FailNext("VirtualProtect", 1000);
+  IDirect3DDevice9* gameDevice = a.get();
+  EXPECT_FALSE(InstallDeviceHook(&gameDevice));
+  EXPECT_EQ(CodeAt(Method(a.get(), kEndSceneMethod)), endScene);
+  EXPECT_EQ(static_cast<IDirect3DDevice9*>(a.get())->EndScene(), 0x200);
+  EXPECT_EQ(events, (Events{"TestDevice::EndScene(A)"}));
+
+  // Once the code can be written, installing again puts the jumps in place.
+  standin::FailNext("VirtualProtect", 0);
+  EXPECT_TRUE(InstallDeviceHook(&gameDevice));
+  EXPECT_TRUE(HookedOn(a.get()));
+}
+
+// When the jump cannot be taken out for the real call, calling the method
+// would only come back to the detour: the call fails instead, and the hook
+// works again as soon as the code can be written.
+TEST_F(DeviceHookTest, HookThatCannotBeDisabledFailsTheCallInsteadOfLooping) {
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  Install(a.get());
+  standin::FailNext("VirtualProtect");
+  IDirect3DDevice9* game = a.get();
+  EXPECT_EQ(game->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(events, (Events{"first"}));
+  EXPECT_TRUE(HookedOn(a.get()));
+  events.clear();
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(events, (Events{"first", "TestDevice::EndScene(A)"}));
+}
+
+IDirect3DDevice9* stateBlockDevice;
+void WINAPI BeginsStateBlockOnce(IDirect3DDevice9*) {
+  events.push_back("extension");
+  if (IDirect3DDevice9* device = std::exchange(stateBlockDevice, nullptr))
+    device->BeginStateBlock();
+}
+
+TEST_F(DeviceHookTest, StateBlockBegunInsideEndSceneKeepsEveryHookAndCallsRealEndSceneOnce) {
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&BeginsStateBlockOnce));
+  Install(a.get());
+  stateBlockDevice = a.get();
+  IDirect3DDevice9* game = a.get();
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(events,
+            (Events{"extension", "TestDevice::BeginStateBlock(A)", "TestDevice::EndScene(A)"}));
+  EXPECT_TRUE(HookedOn(a.get()));
+  events.clear();
+  game->EndScene();
+  EXPECT_EQ(events, (Events{"extension", "TestDevice::EndScene(A)"}));
+}
+
+// The hooks follow the device that last began a state block.
+TEST_F(DeviceHookTest, HooksMoveToTheMethodsOfTheDeviceBeginningAStateBlock) {
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&BeginSceneExtension));
+  Install(a.get());
+  std::vector<uint8_t> bEndScene = CodeAt(Method(b.get(), kEndSceneMethod));
+  IDirect3DDevice9* gameA = a.get();
+  IDirect3DDevice9* gameB = b.get();
+
+  gameB->EndScene();
+  EXPECT_EQ(events, (Events{"OtherDevice::EndScene(B)"}));
+  events.clear();
+  EXPECT_EQ(gameB->BeginStateBlock(), 0x300);
+  EXPECT_TRUE(HookedOn(b.get()));
+  gameB->BeginScene();
+  gameB->EndScene();
+  gameA->EndScene();
+  EXPECT_EQ(events,
+            (Events{"TestDevice::BeginStateBlock(B)", "begin scene", "OtherDevice::BeginScene(B)",
+                    "first", "OtherDevice::EndScene(B)", "TestDevice::EndScene(A)"}));
+
+  gameA->BeginStateBlock();
+  EXPECT_TRUE(HookedOn(a.get()));
+  EXPECT_EQ(CodeAt(Method(b.get(), kEndSceneMethod)), bEndScene);
+}
+
+// An extension running in A's EndScene moves the hooks to B: A's EndScene
+// still ends in A's own real method, once.
+TEST_F(DeviceHookTest, EndSceneCallsItsOwnDevicesMethodAfterHooksMovedAway) {
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&BeginsStateBlockOnce));
+  Install(a.get());
+  stateBlockDevice = b.get();
+  EXPECT_EQ(static_cast<IDirect3DDevice9*>(a.get())->EndScene(), 0x200);
+  EXPECT_EQ(events,
+            (Events{"extension", "TestDevice::BeginStateBlock(B)", "TestDevice::EndScene(A)"}));
+  EXPECT_TRUE(HookedOn(b.get()));
+}
+
+// 64 distinct extensions, so that a lost, doubled or torn entry is seen.
+std::vector<int> dispatched;
+template <int N>
+void WINAPI Numbered(IDirect3DDevice9*) {
+  dispatched.push_back(N);
+}
+template <int... N>
+std::vector<void*> NumberedExtensions(std::integer_sequence<int, N...>) {
+  return {reinterpret_cast<void*>(&Numbered<N>)...};
+}
+
+// Four threads register while the game's thread keeps calling EndScene:
+// every call sees a prefix of the final list, and the final list holds every
+// registration once.
+TEST_F(DeviceHookTest, RegistrationsRacingEndSceneLoseAndTearNothing) {
+  Install(a.get());
+  std::vector<void*> extensions = NumberedExtensions(std::make_integer_sequence<int, 64>());
+  std::atomic<int> registering{4};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 64; i += 4) EXPECT_TRUE(D3D9::AddExtension(EndScene, extensions[i]));
+      --registering;
+    });
+  }
+  std::vector<std::vector<int>> seen;
+  IDirect3DDevice9* game = a.get();
+  for (int call = 0; call < 3000 || registering > 0; ++call) {
+    dispatched.clear();
+    game->EndScene();
+    seen.push_back(dispatched);
+  }
+  for (std::thread& t : threads) t.join();
+  dispatched.clear();
+  game->EndScene();
+  std::vector<int> final = dispatched;
+
+  std::vector<int> sorted = final;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> all(64);
+  for (int i = 0; i < 64; ++i) all[i] = i;
+  EXPECT_EQ(sorted, all);
+  for (const std::vector<int>& s : seen) {
+    ASSERT_LE(s.size(), final.size());
+    ASSERT_TRUE(std::equal(s.begin(), s.end(), final.begin()));
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "TestDevice::EndScene(A)"),
+            static_cast<long>(seen.size() + 1));
+}
+
+void WINAPI RegistersSecondOnce(IDirect3DDevice9*) {
+  events.push_back("first");
+  static bool registered = false;
+  if (!std::exchange(registered, true))
+    events.push_back(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&SecondEndScene))
+                         ? "registered"
+                         : "refused");
+}
+
+// An extension registers another from inside its own call without blocking;
+// the new one runs from the next call on.
+TEST_F(DeviceHookTest, ExtensionRegistersAnotherFromInsideItsCall) {
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&RegistersSecondOnce));
+  Install(a.get());
+  IDirect3DDevice9* game = a.get();
+  game->EndScene();
+  game->EndScene();
+  EXPECT_EQ(events, (Events{"first", "registered", "TestDevice::EndScene(A)", "first", "second",
+                            "TestDevice::EndScene(A)"}));
+}
+
+LRESULT CALLBACK SwallowsMessages(HWND, UINT, WPARAM, LPARAM) { return 5; }
+
+TEST_F(DeviceHookTest, InstallSubclassesTheDevicesFocusWindow) {
+  WndProcExtender::AddExtension(&SwallowsMessages);
+  EXPECT_EQ(standin::SendTestMessage(window, WM_KEYDOWN, 0, 0), WM_KEYDOWN + 1000);
+  EXPECT_EQ(WndProcExtender::GetWindowHandle(), nullptr);
+  Install(a.get());
+  EXPECT_EQ(WndProcExtender::GetWindowHandle(), window);
+  EXPECT_EQ(standin::SendTestMessage(window, WM_KEYDOWN, 0, 0), 5);
+}
+
+}  // namespace
+}  // namespace PeriscopeInternals
