@@ -1,0 +1,53 @@
+// One texture file drawn as a tinted, scaled, rotated quad through a sprite
+// batcher of its own; the base of the masked CircleSprite.
+#pragma once
+
+#include <string>
+
+#include "system.h"
+
+class Sprite {
+ public:
+  // Throws the text "Unable to load texture from: \n" + path when the
+  // texture cannot be loaded. `maskSize` is for CircleSprite; a plain
+  // sprite ignores it. Allocate with NewZeroed.
+  Sprite(IDirect3DDevice9* device, const std::string& path, bool blendMode, D3DXVECTOR2 maskSize);
+  // Not virtual: owners delete a sprite through its own class.
+  ~Sprite();
+
+  void LoadTexture();
+  // False when the file's image information cannot be read.
+  bool QueryTextureInfo();
+  void CreateBatcher();
+  void SetTransform(D3DXMATRIX matrix);
+  // Draws `sourceRect` of the texture (null: all of it), tinted by `color`,
+  // with the transform last set.
+  void Draw(const RECT* sourceRect, D3DCOLOR color);
+  void Release();
+
+  // Writes the mask into the locked level 0 of `maskTexture`: `pixels`
+  // points at its first row of 32-bit values, rows lie `pitch` bytes apart.
+  virtual void FillMask(void* pixels, int pitch);
+
+  // Null when the batcher could not be made, or when the file's image
+  // information could not be read: the sprite then draws nothing.
+  ID3DXSprite* sprite;
+  IDirect3DTexture9* texture;  // owned by the texture cache
+  bool released;
+  // Destination blend: inverse source colour when set (dark texels let the
+  // picture below show through), inverse source alpha otherwise.
+  bool blendMode;
+  std::string path;
+  IDirect3DDevice9* device;
+  D3DXVECTOR2 maskSize;
+  IDirect3DTexture9* maskTexture;
+  bool hasMask;
+  D3DXIMAGE_INFO imageInfo;     // the file's own size
+  D3DSURFACE_DESC surfaceDesc;  // level 0 as the device holds it
+
+ private:
+  // False when the mask cannot be locked; the draw then goes unmasked.
+  bool RefreshMask();
+  void SetMaskedStages();
+  void SetUnmaskedStages();
+};

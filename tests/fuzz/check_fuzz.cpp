@@ -1,0 +1,45 @@
+// The HUD author's checker over fuzzed settings and HUD files: no input may
+// crash it, and every finding points at a line that exists.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "check_game.h"
+#include "config/load_config.h"
+#include "fuzz_game.h"
+#include "game_folder.h"
+
+namespace {
+
+// Lines of a file as the checker counts them; 0 when it cannot be read.
+int LinesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string content = text.str();
+  int lines = 1;
+  for (char c : content) lines += c == '\n';
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzGame game = SplitGameInput(data, size);
+  ResetFuzzProcess();
+  WriteGame(game);
+
+  GameFolder folder;
+  std::string error;
+  Require(OpenGameFolder(FuzzGameFolder(), folder, error), "the game folder opens");
+  std::string car = IsSafeCarName(game.carName) ? game.carName : std::string();
+  for (const Finding& finding : CheckGame(folder, car)) {
+    Require(!finding.message.empty(), "a finding says something");
+    int lines = LinesOf(finding.file);
+    Require(finding.line >= 1 && finding.line <= std::max(lines, 1),
+            "a finding points at a line of its file");
+  }
+  return 0;
+}

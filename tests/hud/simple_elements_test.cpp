@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/hud_config.h"
+#include "core/delta_time.h"
+#include "hud/shift_icon.h"
+#include "hud/static.h"
+#include "hud/units.h"
+#include "standin/control.h"
+#include "support/render_fixture.h"
+
+namespace {
+
+using imagefiles::Filled;
+using imagefiles::Picture;
+
+constexpr D3DCOLOR kBackground = 0xFF000000;
+
+size_t SpriteDraws() { return standin::CallsNamed("ID3DXSprite::Draw").size(); }
+
+template <class Config>
+Config Enabled(float size, D3DXVECTOR2 position, D3DCOLOR color) {
+  Config config;
+  config.Enabled = true;
+  config.Size = size;
+  config.Position = position;
+  config.Color = color;
+  return config;
+}
+
+class SimpleElements : public RenderFixture {};
+
+// ---- Every HUD object starts zero-filled ----------------------------------
+
+struct Leftover {
+  explicit Leftover(int set) : set(set) {}
+  int set;
+  int unset;
+  void* pointer;
+};
+
+TEST(Zeroed, FieldsTheConstructorLeavesAreZero) {
+  for (int round = 0; round < 4; ++round) {
+    // Leave a dirty block of the same size for the allocator to hand out.
+    void* dirty = ::operator new(sizeof(Leftover));
+    std::memset(dirty, 0xAB, sizeof(Leftover));
+    ::operator delete(dirty);
+    Leftover* object = NewZeroed<Leftover>(7);
+    EXPECT_EQ(object->set, 7);
+    EXPECT_EQ(object->unset, 0);
+    EXPECT_EQ(object->pointer, nullptr);
+    DeleteZeroed(object);
+  }
+}
+
+struct Throwing {
+  Throwing() { throw std::string("no"); }
+};
+
+TEST(Zeroed, AFailingConstructorFreesTheStorage) {
+  EXPECT_THROW(NewZeroed<Throwing>(), std::string);
+  DeleteZeroed<Throwing>(nullptr);
+}
+
+// ---- HUD_Static -----------------------------------------------------------
+
+TEST_F(SimpleElements, AnElementWithoutTextureDrawsNothing) {
+  auto background = MakeZeroed<HUD_Static>(device, Enabled<HUD_StaticConfig>(100, {0, 0}, ~0u));
+  auto units = MakeZeroed<HUD_Units>(device, Enabled<HUD_UnitsConfig>(100, {0, 0}, ~0u));
+  auto icon = MakeZeroed<HUD_ShiftIcon>(device, Enabled<HUD_ShiftIconConfig>(100, {0, 0}, ~0u));
+  EXPECT_EQ(background->sprite, nullptr);
+  EXPECT_EQ(units->sprite, nullptr);
+  EXPECT_EQ(icon->sprite, nullptr);
+  EXPECT_EQ(icon->blinkTime, 0);
+  EXPECT_FALSE(background->unloaded);
+  standin::ClearCallLog();
+  background->Draw();
+  units->Draw();
+  icon->Draw();
+  EXPECT_TRUE(standin::CallLog().empty());
+}
+
+TEST_F(SimpleElements, UnloadsItsSpriteOnce) {
+  auto config = Enabled<HUD_StaticConfig>(100, {0, 0}, ~0u);
+  config.Texture = Texture("bg.png", Filled(8, 8, ~0u));
+  config.TextureBlendMode = true;
+  auto background = MakeZeroed<HUD_Static>(device, config);
+  EXPECT_TRUE(background->sprite->blendMode);
+  background->Unload();
+  EXPECT_TRUE(background->unloaded);
+  background->Unload();
+  background.reset();
+  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Release").size(), 1u);
+  EXPECT_EQ(standin::Live().sprites, 0);
+  EXPECT_EQ(standin::OverReleases(), 0);
+}
+
+TEST_F(SimpleElements, AMissingTextureFailsTheConstructorWithItsMessage) {
+  auto config = Enabled<HUD_ShiftIconConfig>(100, {0, 0}, ~0u);
+  config.IconTexture = "hud\\shift.png";
+  try {
+    MakeZeroed<HUD_ShiftIcon>(device, config);
+    FAIL() << "no error text thrown";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "Unable to load texture from: \nhud\\shift.png");
+  }
+}
+
+// ---- HUD_Units ------------------------------------------------------------
+
+// Left half imperial in red, right half metric in blue.
+Picture UnitHalves(unsigned width, unsigned height) {
+  Picture picture = Filled(width, height, 0xFFFF0000);
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = width / 2; x < width; ++x) picture.argb[y * width + x] = 0xFF0000FF;
+  }
+  return picture;
+}
+
+TEST_F(SimpleElements, UnitsDrawTheHalfOfTheGamesUnitsAtTheMargins) {
+  UseDevice(960, 540, kBackground);
+  auto config = Enabled<HUD_UnitsConfig>(40, {0, 0}, ~0u);
+  config.UnitsTexture = Texture("units.png", UnitHalves(256, 64));
+  auto units = MakeZeroed<HUD_Units>(device, config);
+  const RECT around{880, 500, 960, 540};
+  for (bool metric : {true, false}) {
+    SCOPED_TRACE(metric ? "km/h" : "mph");
+    game.metric = metric;
+    ClearScreen(kBackground);
+    standin::ClearCallLog();
+    units->Draw();
+    const auto draws = standin::CallsNamed("ID3DXSprite::Draw");
+    ASSERT_EQ(draws.size(), 1u);
+    const std::vector<int64_t> rect(draws[0].args.begin() + 1, draws[0].args.begin() + 6);
+    EXPECT_EQ(rect, metric ? (std::vector<int64_t>{1, 128, 0, 256, 64})
+                           : (std::vector<int64_t>{1, 0, 0, 128, 64}));
+    // 2 × Size by Size units, half a pixel each, touching the corner.
+    EXPECT_EQ(Changed(kBackground, &around), (RECT{920, 520, 960, 540}));
+    EXPECT_EQ(Pixel(940, 530), metric ? 0xFF0000FFu : 0xFFFF0000u);
+  }
+}
+
+TEST_F(SimpleElements, UnitsSplitAnOddWidthAtItsTruncatedHalf) {
+  auto config = Enabled<HUD_UnitsConfig>(40, {0, 0}, ~0u);
+  config.UnitsTexture = Texture("units.png", UnitHalves(256, 64));
+  auto units = MakeZeroed<HUD_Units>(device, config);
+  // A device that keeps sizes which are not powers of two.
+  units->sprite->surfaceDesc.Width = 255;
+  for (bool metric : {true, false}) {
+    game.metric = metric;
+    standin::ClearCallLog();
+    units->Draw();
+    const auto draws = standin::CallsNamed("ID3DXSprite::Draw");
+    ASSERT_EQ(draws.size(), 1u);
+    const std::vector<int64_t> rect(draws[0].args.begin() + 2, draws[0].args.begin() + 6);
+    EXPECT_EQ(rect, metric ? (std::vector<int64_t>{127, 0, 255, 64})
+                           : (std::vector<int64_t>{0, 0, 127, 64}));
+  }
+}
+
+// ---- HUD_ShiftIcon --------------------------------------------------------
+
+class ShiftIcon : public SimpleElements {
+ protected:
+  Zeroed<HUD_ShiftIcon> Make(int blinkMode, D3DCOLOR color = 0xFF00FF00) {
+    auto config = Enabled<HUD_ShiftIconConfig>(64, {0, 0}, color);
+    config.IconTexture = Texture("shift.png", Filled(8, 8, ~0u));
+    config.BlinkMode = blinkMode;
+    game.redline = 7000;
+    game.rpm = 6600;
+    return MakeZeroed<HUD_ShiftIcon>(device, config);
+  }
+  // Draws `frames` frames; '#' for each frame the icon was drawn, '.' else.
+  std::string Frames(HUD_ShiftIcon& icon, int frames) {
+    std::string seen;
+    for (int i = 0; i < frames; ++i) {
+      const size_t before = SpriteDraws();
+      icon.Draw();
+      seen += SpriteDraws() > before ? '#' : '.';
+    }
+    return seen;
+  }
+};
+
+TEST_F(ShiftIcon, ShowsFromHalfAThousandBelowTheRedline) {
+  auto icon = Make(0);
+  deltaTime = 0.125f;
+  struct Case {
+    float rpm;
+    bool shown;
+  } cases[] = {{6600, true}, {6400, false}, {6500, true}, {7500, true}, {0, false}};
+  for (const Case& c : cases) {
+    game.rpm = c.rpm;
+    EXPECT_EQ(Frames(*icon, 1), c.shown ? "#" : ".") << c.rpm;
+    EXPECT_EQ(icon->blinkTime, 0);
+  }
+}
+
+TEST_F(ShiftIcon, BlinksOffForHalfASecondThenOn) {
+  auto icon = Make(1);
+  deltaTime = 0.125f;
+  EXPECT_EQ(Frames(*icon, 18), "....####.....####.");
+  // Leaving the range restarts the blink.
+  EXPECT_EQ(Frames(*icon, 6), "....##");
+  game.rpm = 6000;
+  EXPECT_EQ(Frames(*icon, 1), ".");
+  EXPECT_EQ(icon->blinkTime, 0);
+  game.rpm = 6600;
+  EXPECT_EQ(Frames(*icon, 5), "....#");
+}
+
+TEST_F(ShiftIcon, PulsesItsAlphaUpTo128AndBack) {
+  auto icon = Make(2, 0xFF00FF00);
+  struct Case {
+    float blinkTime, deltaTime;
+    D3DCOLOR alpha;
+    float blinkTimeAfter;
+  } cases[] = {
+      {0.2f, 0.05f, 128, 0.25f}, {0.1f, 0, 51, 0.1f}, {0.4f, 0, 51, 0.4f},
+      {0, 0.125f, 64, 0.125f},   {0.45f, 0.1f, 0, 0}, {0.3f, 0.2f, 0, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.blinkTime << " + " << c.deltaTime);
+    icon->blinkTime = c.blinkTime;
+    deltaTime = c.deltaTime;
+    standin::ClearCallLog();
+    icon->Draw();
+    const auto draws = standin::CallsNamed("ID3DXSprite::Draw");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(static_cast<D3DCOLOR>(draws[0].args[6]), (c.alpha << 24) | 0x0000FF00u);
+    EXPECT_NEAR(icon->blinkTime, c.blinkTimeAfter, 1e-6);
+  }
+}
+
+TEST_F(ShiftIcon, OtherModesOnlyKeepTime) {
+  for (int mode : {3, -1}) {
+    auto icon = Make(mode);
+    deltaTime = 0.25f;
+    EXPECT_EQ(Frames(*icon, 6), "......") << mode;
+    EXPECT_EQ(icon->blinkTime, 1.5f);
+  }
+  auto steady = Make(0);
+  EXPECT_EQ(Frames(*steady, 3), "###");
+  EXPECT_EQ(steady->blinkTime, 0);
+}
+
+// ---- The three together ---------------------------------------------------
+
+// A 5 × 7 pixel font for the unit labels.
+const char* Glyph(char c) {
+  switch (c) {
+    case 'M':
+      return "X...XXX.XXX.X.XX...XX...XX...XX...X";
+    case 'P':
+      return "XXXX.X...XX...XXXXX.X....X....X....";
+    case 'H':
+      return "X...XX...XX...XXXXXXX...XX...XX...X";
+    case 'K':
+      return "X...XX..X.X.X..XX...X.X..X..X.X...X";
+    case '/':
+      return "....X....X...X...X...X....X....X...";
+  }
+  return "";
+}
+
+void Write(Picture& picture, const std::string& text, unsigned left, unsigned top, unsigned scale,
+           uint32_t colour) {
+  for (char c : text) {
+    const char* glyph = Glyph(c);
+    for (unsigned y = 0; y < 7 * scale; ++y) {
+      for (unsigned x = 0; x < 5 * scale; ++x) {
+        if (glyph[(y / scale) * 5 + x / scale] == 'X')
+          picture.argb[(top + y) * picture.width + left + x] = colour;
+      }
+    }
+    left += 6 * scale;
+  }
+}
+
+// A dark dial plate with a bright rim, transparent outside its circle.
+Picture Dial(unsigned size) {
+  Picture picture = Filled(size, size, 0);
+  const double c = (size - 1) / 2.0;
+  for (unsigned y = 0; y < size; ++y) {
+    for (unsigned x = 0; x < size; ++x) {
+      const double r = std::hypot(x - c, y - c) / c;
+      uint32_t colour = 0;
+      if (r <= 0.88) {
+        const auto shade = static_cast<uint32_t>(0x18 + 0x20 * (1 - r));
+        colour = 0xFF000000 | shade << 16 | shade << 8 | (shade + 0x10);
+      } else if (r <= 1.0) {
+        colour = 0xFFB8C4D0;
+      }
+      // Tick marks every 30 degrees inside the rim.
+      const double angle = std::atan2(y - c, x - c) * 180 / 3.14159265358979;
+      if (r > 0.72 && r <= 0.86 && std::fabs(std::remainder(angle, 30.0)) < 2.0)
+        colour = 0xFFE8EEF4;
+      picture.argb[y * size + x] = colour;
+    }
+  }
+  return picture;
+}
+
+// An orange disc with a white arrow pointing up.
+Picture ShiftArrow(unsigned size) {
+  Picture picture = Filled(size, size, 0);
+  const double c = (size - 1) / 2.0;
+  for (unsigned y = 0; y < size; ++y) {
+    for (unsigned x = 0; x < size; ++x) {
+      const double dx = x - c, dy = y - c;
+      if (std::hypot(dx, dy) > c) continue;
+      uint32_t colour = 0xFFFF8A1C;
+      const bool head = dy >= -0.36 * size && dy < 0 && std::fabs(dx) <= (dy + 0.36 * size);
+      const bool stem = dy >= 0 && dy <= 0.3 * size && std::fabs(dx) <= 0.1 * size;
+      if (head || stem) colour = 0xFFFFFFFF;
+      picture.argb[y * size + x] = colour;
+    }
+  }
+  return picture;
+}
+
+TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
+  constexpr D3DCOLOR kScreen = 0xFF2B3440;
+  UseDevice(960, 540, kScreen);
+  game.metric = true;
+  game.redline = 7500;
+  game.rpm = 7300;
+
+  auto backgroundConfig = Enabled<HUD_StaticConfig>(440, {20, 20}, 0xFFFFFFFF);
+  backgroundConfig.Texture = Texture("hud/dial.png", Dial(256));
+  Picture labels = Filled(256, 64, 0);
+  Write(labels, "MPH", 20, 11, 6, 0xFFFFFFFF);
+  Write(labels, "KM/H", 132, 11, 4, 0xFFFFFFFF);
+  auto unitsConfig = Enabled<HUD_UnitsConfig>(60, {180, 110}, 0xFFFFD24A);
+  unitsConfig.UnitsTexture = Texture("hud/units.png", labels);
+  auto iconConfig = Enabled<HUD_ShiftIconConfig>(90, {195, 270}, 0xFFFFFFFF);
+  iconConfig.IconTexture = Texture("hud/shift.png", ShiftArrow(64));
+
+  auto background = MakeZeroed<HUD_Static>(device, backgroundConfig);
+  auto units = MakeZeroed<HUD_Units>(device, unitsConfig);
+  auto icon = MakeZeroed<HUD_ShiftIcon>(device, iconConfig);
+  background->Draw();
+  units->Draw();
+  icon->Draw();
+
+  if (const char* dir = std::getenv("DW_PICTURES")) {
+    EXPECT_TRUE(standin::SavePng(device, std::string(dir) + "/simple_elements.png"));
+  }
+  // The dial: 440 units at half a pixel each, 10 pixels from the corner.
+  const RECT corner{660, 240, 960, 540};
+  EXPECT_EQ(Changed(kScreen, &corner), (RECT{730, 310, 950, 530}));
+  // The label, 60 × 30 pixels centred below the dial's middle: yellow strokes.
+  int lit = 0;
+  for (LONG y = 455; y < 485; ++y) {
+    for (LONG x = 810; x < 870; ++x) {
+      const uint32_t p = Pixel(x, y);
+      if ((p >> 16 & 0xFF) > 0xC0 && (p & 0xFF) < 0x80) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 100);
+  // The icon, 45 pixels wide around (840, 382.5): orange disc, white stem.
+  EXPECT_EQ(Pixel(826, 392), 0xFFFF8A1Cu);
+  EXPECT_EQ(Pixel(840, 390), 0xFFFFFFFFu);
+}
+
+}  // namespace

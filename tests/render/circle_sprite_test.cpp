@@ -1,0 +1,327 @@
+#include "render/circle_sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "standin/control.h"
+#include "support/mask_reference.h"
+#include "support/render_fixture.h"
+
+namespace {
+
+using imagefiles::Filled;
+
+constexpr D3DCOLOR kIn = 0xFFFFFFFF;
+constexpr D3DCOLOR kOut = 0x00000000;
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A mask in plain memory, rows `pitch` bytes apart.
+struct MaskBuffer {
+  MaskBuffer(int columns, int rows, int pitch)
+      : columns(columns), rows(rows), pitch(pitch), words(size_t(pitch / 4) * rows, kUntouched) {}
+  uint32_t At(int x, int y) const { return words[size_t(y) * (pitch / 4) + x]; }
+  int columns, rows, pitch;
+  std::vector<uint32_t> words;
+};
+
+// Where a pixel lies as seen from the centre, in the mask's angles (0 left,
+// growing clockwise on screen); NaN at the centre itself.
+double AngleOf(double dx, double dy) {
+  if (dx == 0 && dy == 0) return std::nan("");
+  double degrees = std::atan2(-dy, -dx) * 180 / std::numbers::pi;
+  return degrees < 0 ? degrees + 360 : degrees;
+}
+
+double Wrap(double degrees) {
+  degrees = std::fmod(degrees, 360);
+  return degrees < 0 ? degrees + 360 : degrees;
+}
+
+class CircleSpriteTest : public RenderFixture {
+ protected:
+  Zeroed<CircleSprite> Make(D3DXVECTOR2 maskSize, D3DCOLOR texel = 0xFFFFFFFF) {
+    return MakeZeroed<CircleSprite>(device, Texture("arc.png", Filled(16, 16, texel)), false,
+                                    maskSize);
+  }
+  // Computes the mask of `sprite` for the arc into plain memory.
+  static MaskBuffer Fill(CircleSprite& sprite, float start, float end, D3DXVECTOR2 pivot,
+                         int extraPitch = 0) {
+    const int columns = static_cast<int>(sprite.maskSize.x);
+    const int rows = static_cast<int>(sprite.maskSize.y);
+    MaskBuffer mask(columns, rows, columns * 4 + extraPitch);
+    sprite.SetArc(pivot, start, end, kOut, kIn);
+    // Remembered angles that compare with nothing force a computation.
+    sprite.lastStartAngle = sprite.lastEndAngle = kNaN;
+    sprite.FillMask(mask.words.data(), mask.pitch);
+    return mask;
+  }
+};
+
+// The 16 × 16 cases around the centre: each pixel clearly on one side of
+// both rays must be inside exactly when its direction lies in the sector
+// swept clockwise from start to end; pixels on a ray are left to rounding.
+TEST_F(CircleSpriteTest, FillsTheSectorSweptClockwise) {
+  struct Case {
+    float start, end;
+    int insideCount;  // of the pixels clear of both rays
+  } cases[] = {
+      {0, 90, 64},      // the upper-left quadrant
+      {90, 180, 56},    // the upper-right quadrant
+      {0, 270, 184},    // all but the lower-left quadrant
+      {-30, 120, 114},  // a 150-degree wedge from below the left through the top
+      {120, 300, 115},  // exactly 180 degrees: one half plane, not a reflex sector
+  };
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+    const MaskBuffer mask = Fill(*sprite, c.start, c.end, D3DXVECTOR2(0.5f, 0.5f));
+    const double from = Wrap(c.start), sweep = c.end - c.start;
+    int inside = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const double angle = AngleOf(x - 8.0, y - 8.0);
+        const double into = Wrap(angle - from);
+        if (std::isnan(angle) || std::fabs(into) < 1e-3 || std::fabs(into - sweep) < 1e-3 ||
+            std::fabs(into - 360) < 1e-3)
+          continue;
+        const bool expected = into < sweep;
+        EXPECT_EQ(mask.At(x, y), expected ? kIn : kOut) << "pixel " << x << ", " << y;
+        inside += expected;
+      }
+    }
+    EXPECT_EQ(inside, c.insideCount);
+  }
+}
+
+TEST_F(CircleSpriteTest, EqualEndsLeaveEveryPixelOutside) {
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  for (float angle : {0.0f, 45.0f, 90.0f, 137.5f, -200.0f}) {
+    const MaskBuffer mask = Fill(*sprite, angle, angle, D3DXVECTOR2(0.5f, 0.5f));
+    for (uint32_t word : mask.words) ASSERT_EQ(word, kOut) << angle;
+  }
+}
+
+TEST_F(CircleSpriteTest, PointsLieOneLongerSideAwayAtTheirAngle) {
+  auto sprite = Make(D3DXVECTOR2(16, 8));
+  const D3DXVECTOR2 O(8, 4);
+  struct Case {
+    float angle, x, y;
+  } cases[] = {{0, -8, 4}, {90, 8, -12}, {180, 24, 4}, {270, 8, 20}, {-90, 8, 20}};
+  for (const Case& c : cases) {
+    const D3DXVECTOR2 p = sprite->PointOnCircle(O, c.angle);
+    EXPECT_NEAR(p.x, c.x, 1e-5) << c.angle;
+    EXPECT_NEAR(p.y, c.y, 1e-5) << c.angle;
+  }
+}
+
+TEST_F(CircleSpriteTest, RewritesOnlyWhenAnEndMovesATenthOfADegree) {
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  MaskBuffer mask(16, 16, 64);
+  auto rewritten = [&](float start, float end) {
+    std::fill(mask.words.begin(), mask.words.end(), kUntouched);
+    sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), start, end, kOut, kIn);
+    sprite->FillMask(mask.words.data(), mask.pitch);
+    return mask.words[0] != kUntouched;
+  };
+  EXPECT_TRUE(rewritten(30, 60));
+  EXPECT_FALSE(rewritten(30.05f, 60.05f));
+  EXPECT_FALSE(rewritten(29.95f, 59.95f));
+  EXPECT_TRUE(rewritten(30.1f, 60));
+  // Differences are taken in float: 60.1f lies a little less than 0.1 above 60.
+  EXPECT_FALSE(rewritten(30.1f, 60.1f));
+  EXPECT_TRUE(rewritten(30.1f, 60.125f));
+  EXPECT_EQ(sprite->lastStartAngle, 30.1f);
+  EXPECT_EQ(sprite->lastEndAngle, 60.125f);
+}
+
+TEST_F(CircleSpriteTest, WritesRowsAtThePitchAndNothingBetweenThem) {
+  auto sprite = Make(D3DXVECTOR2(5, 3));
+  const MaskBuffer wide = Fill(*sprite, 0, 200, D3DXVECTOR2(0.5f, 0.5f), 12);
+  const MaskBuffer tight = Fill(*sprite, 0, 200, D3DXVECTOR2(0.5f, 0.5f));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(wide.At(x, y), tight.At(x, y));
+    for (int x = 5; x < 8; ++x) EXPECT_EQ(wide.At(x, y), kUntouched);
+  }
+}
+
+// The product fills masks by spans; every pixel must come out as the test of
+// that single pixel decides, over arcs, centres and sizes of every kind.
+TEST_F(CircleSpriteTest, MatchesThePerPixelFormBitForBit) {
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  std::mt19937 random(20240521);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  struct Arc {
+    float width, height, start, end;
+    D3DXVECTOR2 pivot;
+  };
+  std::vector<Arc> arcs;
+  const float special[] = {0, 45, 90, 135, 180, 225, 270, 315, 360, -45, -90, 720};
+  const float pivots[] = {0, 0.25f, 0.5f, 1};
+  for (float start : special) {
+    for (float end : special) {
+      for (float pivot : pivots) arcs.push_back({16, 16, start, end, D3DXVECTOR2(pivot, pivot)});
+    }
+  }
+  for (int i = 0; i < 400; ++i) {
+    arcs.push_back({std::floor(uniform(1, 48)), std::floor(uniform(1, 48)), uniform(-400, 400),
+                    uniform(-400, 400), D3DXVECTOR2(uniform(-0.5f, 1.5f), uniform(-0.5f, 1.5f))});
+  }
+  arcs.push_back({128, 128, uniform(-90, 0), uniform(0, 270), D3DXVECTOR2(0.5f, 0.5f)});
+  arcs.push_back({128, 128, 0.001f, -0.001f, D3DXVECTOR2(0.5f, 0.5f)});
+  arcs.push_back({32, 16, 1e7f, -1e7f, D3DXVECTOR2(0.5f, 0.5f)});
+  arcs.push_back({32, 16, kNaN, 90, D3DXVECTOR2(0.5f, 0.5f)});
+  arcs.push_back({32, 16, 0, 90, D3DXVECTOR2(kNaN, 0.5f)});
+  arcs.push_back({16, 16, 10, 100, D3DXVECTOR2(1e6f, -1e6f)});
+
+  int n = 0;
+  for (const Arc& arc : arcs) {
+    sprite->maskSize = D3DXVECTOR2(arc.width, arc.height);
+    const int extra = 4 * (n++ % 3);
+    const MaskBuffer fast = Fill(*sprite, arc.start, arc.end, arc.pivot, extra);
+    MaskBuffer slow(fast.columns, fast.rows, fast.pitch);
+    FillMaskPerPixel(sprite->Sector(), slow.columns, slow.rows, slow.pitch, slow.words.data(), kIn,
+                     kOut);
+    ASSERT_EQ(fast.words, slow.words)
+        << arc.width << " x " << arc.height << ", " << arc.start << " to " << arc.end << ", pivot "
+        << arc.pivot.x << ", " << arc.pivot.y;
+  }
+}
+
+// ---- The mask texture and the masked draw ----------------------------------
+
+TEST_F(CircleSpriteTest, CreatesATransparentMaskTextureOfItsSize) {
+  standin::SetTexturePitchPadding(24);
+  auto sprite = Make(D3DXVECTOR2(12.7f, 9.2f));
+  const auto created = standin::CallsNamed("CreateTexture");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].args, (std::vector<int64_t>{12, 9, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}));
+  ASSERT_TRUE(sprite->hasMask);
+  EXPECT_EQ(sprite->maskSize.x, 12.7f);
+  for (unsigned y = 0; y < 9; ++y) {
+    for (unsigned x = 0; x < 12; ++x)
+      ASSERT_EQ(standin::TexturePixel(sprite->maskTexture, x, y), 0u);
+  }
+  sprite.reset();
+  EXPECT_EQ(standin::Live().textures, 1);  // the mask is gone, the cached texture stays
+}
+
+TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
+  standin::SetTexturePitchPadding(20);
+  UseDevice(16, 16);
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0x00FFFFFF, 0xFF000000);
+  standin::ClearCallLog();
+  sprite->Draw(nullptr, 0xFFFFFFFF);
+
+  const int64_t t = reinterpret_cast<uintptr_t>(sprite->texture);
+  const int64_t m = reinterpret_cast<uintptr_t>(sprite->maskTexture);
+  std::vector<std::pair<std::string, std::vector<int64_t>>> expected = {
+      {"LockRect", {0, D3DLOCK_DISCARD}},
+      {"UnlockRect", {0}},
+      {"SetTexture", {0, t}},
+      {"SetTexture", {1, m}},
+      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
+      {"SetTextureStageState", {1, D3DTSS_TEXCOORDINDEX, 0}},
+      {"SetTextureStageState", {1, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {1, D3DTSS_COLORARG2, D3DTA_CURRENT}},
+      {"SetTextureStageState", {1, D3DTSS_COLOROP, D3DTOP_SELECTARG2}},
+      {"SetTextureStageState", {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT}},
+      {"SetTextureStageState", {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+  };
+  std::vector<std::pair<std::string, std::vector<int64_t>>> seen;
+  for (const standin::Call& call : standin::CallLog()) {
+    if (call.name == "LockRect" || call.name == "UnlockRect" || call.name == "SetTexture" ||
+        call.name == "SetTextureStageState")
+      seen.emplace_back(call.name, call.args);
+  }
+  EXPECT_EQ(seen, expected);
+
+  // The texture's rows hold the sector whatever the padding between them.
+  const MaskBuffer reference = Fill(*sprite, 0, 90, D3DXVECTOR2(0.5f, 0.5f));
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t expectedAlpha = reference.At(x, y) == kIn ? 0xFF000000 : 0x00FFFFFF;
+      ASSERT_EQ(standin::TexturePixel(sprite->maskTexture, x, y), expectedAlpha) << x << "," << y;
+    }
+  }
+  // On screen only the upper-left quadrant shows.
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(12, 3), 0xFF000000u);
+  EXPECT_EQ(Pixel(3, 12), 0xFF000000u);
+  EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+}
+
+TEST_F(CircleSpriteTest, ShowsNothingUntilTheFirstComputation) {
+  UseDevice(16, 16);
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  // Both ends within a tenth of a degree of 0: the mask is not computed.
+  sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 0.05f, 0xFF000000, 0xFF000000);
+  sprite->Draw(nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 0, 0}));
+  sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 0.2f, 0xFF000000, 0xFF000000);
+  sprite->Draw(nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
+}
+
+// Without a usable mask the sprite draws unmasked: the whole texture shows.
+TEST_F(CircleSpriteTest, DrawsUnmaskedWithoutAMask) {
+  struct Case {
+    const char* name;
+    D3DXVECTOR2 maskSize;
+    const char* failing;  // at construction
+    int creations;
+  } cases[] = {
+      {"no mask size", D3DXVECTOR2(0, 0), nullptr, 0},
+      {"one side zero", D3DXVECTOR2(16, 0), nullptr, 0},
+      {"below one pixel", D3DXVECTOR2(0.5f, 16), nullptr, 0},
+      {"negative", D3DXVECTOR2(-16, 16), nullptr, 0},
+      {"beyond any device", D3DXVECTOR2(1e9f, 16), nullptr, 0},
+      {"texture not created", D3DXVECTOR2(16, 16), "CreateTexture", 1},
+      {"texture not cleared", D3DXVECTOR2(16, 16), "LockRect", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevice(16, 16);
+    if (c.failing) standin::FailNext(c.failing);
+    auto sprite = Make(c.maskSize);
+    EXPECT_EQ(standin::CallsNamed("CreateTexture").size(), size_t(c.creations));
+    EXPECT_FALSE(sprite->hasMask);
+    EXPECT_EQ(sprite->maskTexture, nullptr);
+    EXPECT_EQ(standin::Live().textures, 1);
+    standin::ClearCallLog();
+    sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0, 0xFF000000);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+    EXPECT_TRUE(standin::CallsNamed("LockRect").empty());
+    EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
+  }
+}
+
+TEST_F(CircleSpriteTest, AMaskThatCannotBeLockedLeavesThatDrawUnmasked) {
+  UseDevice(16, 16);
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0, 0xFF000000);
+  standin::FailNext("LockRect");
+  standin::ClearCallLog();
+  sprite->Draw(nullptr, 0xFFFFFFFF);
+  EXPECT_TRUE(standin::CallsNamed("UnlockRect").empty());
+  EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
+  EXPECT_EQ(sprite->lastEndAngle, 0);
+
+  ClearScreen(0xFF000000);
+  sprite->Draw(nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+  EXPECT_EQ(sprite->lastEndAngle, 90);
+}
+
+}  // namespace

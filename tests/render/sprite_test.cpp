@@ -1,0 +1,183 @@
+#include "render/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "standin/control.h"
+#include "support/render_fixture.h"
+
+namespace {
+
+using imagefiles::Filled;
+
+const D3DXVECTOR2 kNoMask(0, 0);
+
+// The calls that make up one draw of a sprite, in order.
+std::vector<standin::Call> DrawCalls() {
+  static const std::set<std::string> names = {
+      "ID3DXSprite::Begin", "SetRenderState", "SetTexture",        "SetTextureStageState",
+      "LockRect",           "UnlockRect",     "ID3DXSprite::Draw", "ID3DXSprite::End"};
+  std::vector<standin::Call> calls;
+  for (const standin::Call& call : standin::CallLog()) {
+    if (names.count(call.name)) calls.push_back(call);
+  }
+  return calls;
+}
+
+struct Expected {
+  std::string name;
+  std::vector<int64_t> args;
+};
+
+void ExpectCalls(const std::vector<Expected>& expected) {
+  const std::vector<standin::Call> calls = DrawCalls();
+  ASSERT_EQ(calls.size(), expected.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].name, expected[i].name) << "call " << i;
+    EXPECT_EQ(calls[i].args, expected[i].args) << "call " << i << " " << calls[i].name;
+  }
+}
+
+int64_t Address(const void* pointer) {
+  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+class SpriteTest : public RenderFixture {
+ protected:
+  Zeroed<Sprite> Make(const std::string& path, bool blendMode = false) {
+    return MakeZeroed<Sprite>(device, path, blendMode, kNoMask);
+  }
+};
+
+TEST_F(SpriteTest, DrawsThroughItsBatcherWithTheUnmaskedStagesAndItsOwnBlend) {
+  auto screen = Make(Texture("screen.png", Filled(8, 8, 0xFF808080)), true);
+  auto plain = Make(Texture("plain.png", Filled(8, 8, 0xFF404040)));
+  const RECT part{1, 2, 5, 6};
+  standin::ClearCallLog();
+  screen->Draw(&part, 0x80FF0000);
+  plain->Draw(nullptr, 0xFFFFFFFF);
+  const int64_t s = Address(screen->texture), p = Address(plain->texture);
+  ExpectCalls({
+      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
+      {"SetRenderState", {D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR}},
+      {"SetTexture", {0, s}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
+      {"ID3DXSprite::Draw", {s, 1, 1, 2, 5, 6, 0x80FF0000}},
+      {"ID3DXSprite::End", {}},
+      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
+      {"SetRenderState", {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+      {"SetTexture", {0, p}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
+      {"ID3DXSprite::Draw", {p, 0, 0, 0, 0, 0, 0xFFFFFFFF}},
+      {"ID3DXSprite::End", {}},
+  });
+}
+
+// Blend mode 1 weights the picture below by one minus the source colour:
+// for opaque texels a screen blend, so black lets the background through.
+TEST_F(SpriteTest, BlendModeOneScreensWhereModeZeroCovers) {
+  constexpr D3DCOLOR kBackground = 0xFF204060;
+  struct Case {
+    D3DCOLOR texel;
+    bool blendMode;
+    D3DCOLOR tint;
+    int red, green, blue;  // expected, ±1
+  } cases[] = {
+      {0xFF808080, false, 0xFFFFFFFF, 0x80, 0x80, 0x80},
+      {0xFF808080, true, 0xFFFFFFFF, 0x80 + 0x20 * 127 / 255, 0x80 + 0x40 * 127 / 255,
+       0x80 + 0x60 * 127 / 255},
+      {0xFF000000, false, 0xFFFFFFFF, 0, 0, 0},
+      {0xFF000000, true, 0xFFFFFFFF, 0x20, 0x40, 0x60},
+      {0xFFFFFFFF, true, 0xFFFFFFFF, 0xFF, 0xFF, 0xFF},
+      // The tint multiplies the texel: a red tint keeps only red.
+      {0xFFFFFFFF, false, 0xFFFF0000, 0xFF, 0, 0},
+      // Half alpha from the tint: ordinary alpha blending in mode 0.
+      {0xFFFFFFFF, false, 0x80FFFFFF, 0x20 + (0xFF - 0x20) * 128 / 255,
+       0x40 + (0xFF - 0x40) * 128 / 255, 0x60 + (0xFF - 0x60) * 128 / 255},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    UseDevice(16, 16, kBackground);
+    auto sprite =
+        Make(Texture("t" + std::to_string(n++) + ".png", Filled(8, 8, c.texel)), c.blendMode);
+    sprite->Draw(nullptr, c.tint);
+    const uint32_t inside = Pixel(3, 3);
+    EXPECT_NEAR(Channel(inside, 16), c.red, 1);
+    EXPECT_NEAR(Channel(inside, 8), c.green, 1);
+    EXPECT_NEAR(Channel(inside, 0), c.blue, 1);
+    EXPECT_EQ(Pixel(8, 8), kBackground);
+  }
+}
+
+TEST_F(SpriteTest, KeepsTheFileSizeAndTheDeviceSizeApart) {
+  standin::FailNext("D3DXGetImageInfoFromFileA");
+  auto unread = Make(Texture("unread.png", Filled(300, 100, 0xFFFFFFFF)));
+  EXPECT_EQ(unread->imageInfo.Width, 0u);
+  EXPECT_EQ(unread->imageInfo.Height, 0u);
+
+  auto sprite = Make(Texture("wide.png", Filled(300, 100, 0xFFFFFFFF)));
+  EXPECT_EQ(sprite->imageInfo.Width, 300u);
+  EXPECT_EQ(sprite->imageInfo.Height, 100u);
+  EXPECT_EQ(sprite->surfaceDesc.Width, 512u);
+  EXPECT_EQ(sprite->surfaceDesc.Height, 128u);
+  EXPECT_EQ(sprite->path, "wide.png");
+  EXPECT_FALSE(sprite->released);
+  EXPECT_FALSE(sprite->hasMask);
+  EXPECT_EQ(sprite->maskTexture, nullptr);
+}
+
+// Without a batcher, or without the file's image information, a sprite
+// draws nothing and its release skips the missing batcher.
+TEST_F(SpriteTest, DrawsNothingWhenItsBatcherOrImageInformationIsMissing) {
+  const std::string path = Texture("icon.png", Filled(8, 8, 0xFFFFFFFF));
+  for (const char* failing : {"D3DXCreateSprite", "D3DXGetImageInfoFromFileA"}) {
+    SCOPED_TRACE(failing);
+    UseDevice(16, 16);
+    standin::FailNext(failing);
+    auto sprite = Make(path);
+    EXPECT_EQ(sprite->sprite, nullptr);
+    standin::ClearCallLog();
+    D3DXMATRIX identity{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    sprite->SetTransform(identity);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+    EXPECT_TRUE(DrawCalls().empty());
+    EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 0, 0}));
+    sprite.reset();
+    EXPECT_EQ(standin::Live().sprites, 0);
+    EXPECT_EQ(standin::OverReleases(), 0);
+  }
+}
+
+TEST_F(SpriteTest, ReleasesItsBatcherOnceAndNeverItsTexture) {
+  auto sprite = Make(Texture("icon.png", Filled(8, 8, 0xFFFFFFFF)));
+  EXPECT_EQ(standin::Live().sprites, 1);
+  sprite->Release();
+  sprite->Release();
+  EXPECT_TRUE(sprite->released);
+  sprite.reset();
+  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Release").size(), 1u);
+  EXPECT_EQ(standin::Live().sprites, 0);
+  EXPECT_EQ(standin::Live().textures, 1);
+  EXPECT_EQ(standin::OverReleases(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "check_game.h"
+
+#include <algorithm>
+
+#include "check_hud.h"
+#include "check_ini.h"
+#include "config/config_keys.h"
+#include "config/game_files.h"
+#include "config/hud_config.h"
+#include "config/ini_reader.h"
+#include "config/load_config.h"
+
+namespace {
+
+constexpr char kSettingsKind[] = "settings file";
+constexpr char kHudKind[] = "HUD description file";
+
+int FirstLine(const LineIndex& index, const char* section,
+              std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    if (int line = index.Key(section, key)) return line;
+  return std::max(index.Header(section), 1);
+}
+
+void CheckHudPath(const IniReader& settings, const LineIndex& index, const std::string& file,
+                  Report& report) {
+  std::string path = settings.ReadString(kGeneralSection, kHudPathKey, "");
+  if (path.empty() || path.back() == '\\' || path.back() == '/') return;
+  report.Warning(file, FirstLine(index, kGeneralSection, {kHudPathKey}),
+                 std::string(kHudPathKey) + " '" + path +
+                     "' does not end with a backslash; the folder and file names run together");
+}
+
+bool AnySectionEnabled(const HUD_Config& config) {
+  bool any = false;
+  ForEachSection(config, [&](const char*, const auto& record) { any = any || record.Enabled; });
+  return any;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carName) {
+  Report report;
+  const FileSchema settingsSchema = SettingsSchema();
+  const FileSchema hudSchema = HudSchema();
+
+  const std::string settingsFile = game.Display(kSettingsFile);
+  std::string settingsText;
+  if (!ReadWholeFile(game.Openable(kSettingsFile), settingsText)) {
+    report.Error(settingsFile, 1,
+                 "settings file not found; every setting takes its default and no HUD is found");
+    return report.Sorted();
+  }
+  LineIndex settingsIndex =
+      CheckIniFile({settingsFile, settingsText, &settingsSchema, &hudSchema, kHudKind}, report);
+
+  IniReader settings(game.Openable(kSettingsFile).c_str());
+  HUD_Config config;
+  ReadSettings(settings, config);
+  CheckHudPath(settings, settingsIndex, settingsFile, report);
+
+  bool carHasHud = false;
+  if (!carName.empty()) {
+    std::string carFile = GetCarHudFile(carName);
+    carHasHud = IsSafeCarName(carName) && CanOpenForReading(game.Openable(carFile));
+    if (!carHasHud)
+      report.Error(game.Display(carFile), 1, "the car '" + carName + "' has no HUD of its own");
+    else if (config.CustomCarHUDs == 0)
+      report.Warning(settingsFile, FirstLine(settingsIndex, kGeneralSection, {"CustomCarHUDs"}),
+                     "per-car HUDs are off (CustomCarHUDs is 0); the car's own HUD is not used");
+  }
+
+  HudFiles hud = ChooseHudFiles(settings, config.CustomCarHUDs, carHasHud, carName);
+  const std::string hudFile = game.Display(hud.description);
+  std::string hudText;
+  if (!ReadWholeFile(game.Openable(hud.description), hudText)) {
+    report.Error(settingsFile,
+                 FirstLine(settingsIndex, kGeneralSection, {kIniNameKey, kHudPathKey}),
+                 "HUD description file not found: " + hudFile);
+    return report.Sorted();
+  }
+  LineIndex hudIndex =
+      CheckIniFile({hudFile, hudText, &hudSchema, &settingsSchema, kSettingsKind}, report);
+
+  hudFolder = hud.folder;
+  IniReader description(game.Openable(hud.description).c_str());
+  config.Read(description);
+  if (!AnySectionEnabled(config))
+    report.Warning(hudFile, 1, "no section is enabled; the HUD is empty");
+  CheckHudRecords(config, hudIndex, hudFile, game, report);
+  return report.Sorted();
+}
