@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +10,7 @@
 #include "hud/shift_icon.h"
 #include "hud/static.h"
 #include "hud/units.h"
+#include "sample_art.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
 
@@ -251,76 +251,11 @@ TEST_F(ShiftIcon, OtherModesOnlyKeepTime) {
 
 // ---- The three together ---------------------------------------------------
 
-// A 5 × 7 pixel font for the unit labels.
-const char* Glyph(char c) {
-  switch (c) {
-    case 'M':
-      return "X...XXX.XXX.X.XX...XX...XX...XX...X";
-    case 'P':
-      return "XXXX.X...XX...XXXXX.X....X....X....";
-    case 'H':
-      return "X...XX...XX...XXXXXXX...XX...XX...X";
-    case 'K':
-      return "X...XX..X.X.X..XX...X.X..X..X.X...X";
-    case '/':
-      return "....X....X...X...X...X....X....X...";
-  }
-  return "";
-}
-
-void Write(Picture& picture, const std::string& text, unsigned left, unsigned top, unsigned scale,
-           uint32_t colour) {
-  for (char c : text) {
-    const char* glyph = Glyph(c);
-    for (unsigned y = 0; y < 7 * scale; ++y) {
-      for (unsigned x = 0; x < 5 * scale; ++x) {
-        if (glyph[(y / scale) * 5 + x / scale] == 'X')
-          picture.argb[(top + y) * picture.width + left + x] = colour;
-      }
-    }
-    left += 6 * scale;
-  }
-}
-
-// A dark dial plate with a bright rim, transparent outside its circle.
-Picture Dial(unsigned size) {
-  Picture picture = Filled(size, size, 0);
-  const double c = (size - 1) / 2.0;
-  for (unsigned y = 0; y < size; ++y) {
-    for (unsigned x = 0; x < size; ++x) {
-      const double r = std::hypot(x - c, y - c) / c;
-      uint32_t colour = 0;
-      if (r <= 0.88) {
-        const auto shade = static_cast<uint32_t>(0x18 + 0x20 * (1 - r));
-        colour = 0xFF000000 | shade << 16 | shade << 8 | (shade + 0x10);
-      } else if (r <= 1.0) {
-        colour = 0xFFB8C4D0;
-      }
-      // Tick marks every 30 degrees inside the rim.
-      const double angle = std::atan2(y - c, x - c) * 180 / 3.14159265358979;
-      if (r > 0.72 && r <= 0.86 && std::fabs(std::remainder(angle, 30.0)) < 2.0)
-        colour = 0xFFE8EEF4;
-      picture.argb[y * size + x] = colour;
-    }
-  }
-  return picture;
-}
-
-// An orange disc with a white arrow pointing up.
-Picture ShiftArrow(unsigned size) {
-  Picture picture = Filled(size, size, 0);
-  const double c = (size - 1) / 2.0;
-  for (unsigned y = 0; y < size; ++y) {
-    for (unsigned x = 0; x < size; ++x) {
-      const double dx = x - c, dy = y - c;
-      if (std::hypot(dx, dy) > c) continue;
-      uint32_t colour = 0xFFFF8A1C;
-      const bool head = dy >= -0.36 * size && dy < 0 && std::fabs(dx) <= (dy + 0.36 * size);
-      const bool stem = dy >= 0 && dy <= 0.3 * size && std::fabs(dx) <= 0.1 * size;
-      if (head || stem) colour = 0xFFFFFFFF;
-      picture.argb[y * size + x] = colour;
-    }
-  }
+Picture FromArt(const sampleart::Art& art) {
+  Picture picture;
+  picture.width = art.width;
+  picture.height = art.height;
+  picture.argb = art.argb;
   return picture;
 }
 
@@ -332,14 +267,11 @@ TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
   game.rpm = 7300;
 
   auto backgroundConfig = Enabled<HUD_StaticConfig>(440, {20, 20}, 0xFFFFFFFF);
-  backgroundConfig.Texture = Texture("hud/dial.png", Dial(256));
-  Picture labels = Filled(256, 64, 0);
-  Write(labels, "MPH", 20, 11, 6, 0xFFFFFFFF);
-  Write(labels, "KM/H", 132, 11, 4, 0xFFFFFFFF);
+  backgroundConfig.Texture = Texture("hud/dial.png", FromArt(sampleart::Dial(256)));
   auto unitsConfig = Enabled<HUD_UnitsConfig>(60, {180, 110}, 0xFFFFD24A);
-  unitsConfig.UnitsTexture = Texture("hud/units.png", labels);
+  unitsConfig.UnitsTexture = Texture("hud/units.png", FromArt(sampleart::UnitLabels()));
   auto iconConfig = Enabled<HUD_ShiftIconConfig>(90, {195, 270}, 0xFFFFFFFF);
-  iconConfig.IconTexture = Texture("hud/shift.png", ShiftArrow(64));
+  iconConfig.IconTexture = Texture("hud/shift.png", FromArt(sampleart::ShiftArrow(64)));
 
   auto background = MakeZeroed<HUD_Static>(device, backgroundConfig);
   auto units = MakeZeroed<HUD_Units>(device, unitsConfig);

@@ -2,9 +2,17 @@
 // telemetry values on a stand-in device, and writes the picture as PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "config/load_config.h"
 #include "core/debug_overlay.h"
+#include "hud/shift_icon.h"
+#include "hud/static.h"
+#include "hud/units.h"
+#include "hud/zeroed.h"
+#include "render/texture_cache.h"
+#include "sample_hud.h"
 #include "scripted_game.h"
 #include "standin/control.h"
 
@@ -14,7 +22,10 @@ constexpr D3DCOLOR kBackground = 0xFF2B3440;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: dashwright-preview [--size WxH] [--set NAME=VALUE]... [--out FILE.png]\n"
+               "usage: dashwright-preview [--size WxH] [--set NAME=VALUE]... [--game DIR]\n"
+               "                          [--out FILE.png]\n"
+               "--game: the game folder to take scripts\\Dashwright.ini from; a sample HUD\n"
+               "        when left out\n"
                "names: rpm redline speed gear boost nos noscount speedbreaker metric perfect\n"
                "       hasboost hasnos ready car\n");
   return 2;
@@ -30,11 +41,53 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
   return true;
 }
 
+// The elements that exist so far, built and drawn as the HUD will: in its
+// creation order, each only when its section is enabled; none of the three
+// takes a value source from the builder.
+struct SimpleHud {
+  HUD_Static* background = nullptr;
+  HUD_Units* units = nullptr;
+  HUD_ShiftIcon* shiftIcon = nullptr;
+
+  explicit SimpleHud(IDirect3DDevice9* device) {
+    try {
+      if (hudConfig.background.Enabled)
+        background = NewZeroed<HUD_Static>(device, hudConfig.background);
+      if (hudConfig.units.Enabled) units = NewZeroed<HUD_Units>(device, hudConfig.units);
+      if (hudConfig.shiftIcon.Enabled)
+        shiftIcon = NewZeroed<HUD_ShiftIcon>(device, hudConfig.shiftIcon);
+    } catch (const std::string& text) {
+      MessageBoxA(nullptr, text.c_str(), "Dashwright", MB_ICONERROR);
+    }
+  }
+  ~SimpleHud() {
+    DeleteZeroed(background);
+    DeleteZeroed(units);
+    DeleteZeroed(shiftIcon);
+  }
+  SimpleHud(const SimpleHud&) = delete;
+  SimpleHud& operator=(const SimpleHud&) = delete;
+
+  void Draw() {
+    if (background) background->Draw();
+    if (units) units->Draw();
+    if (shiftIcon) shiftIcon->Draw();
+  }
+};
+
+// A fresh folder under the system's temporary one; empty when none can be
+// made.
+std::string MakeTemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "dashwright-preview-XXXXXX");
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   unsigned width = 1280, height = 720;
   std::string out = "preview.png";
+  std::string gameFolder;
   ScriptedGame game;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -42,6 +95,8 @@ int main(int argc, char** argv) {
     std::string value = argv[++i];
     if (arg == "--size") {
       if (!ParseSize(value, width, height)) return Usage();
+    } else if (arg == "--game") {
+      gameFolder = value;
     } else if (arg == "--out") {
       out = value;
     } else if (arg == "--set") {
@@ -56,21 +111,42 @@ int main(int argc, char** argv) {
   }
 
   standin::ResetProcess();
+  std::string sampleFolder;
+  if (gameFolder.empty()) {
+    sampleFolder = MakeTemporaryFolder();
+    if (sampleFolder.empty() || !WriteSampleGame(sampleFolder)) {
+      std::fprintf(stderr, "dashwright-preview: cannot write the sample game\n");
+      if (!sampleFolder.empty()) std::filesystem::remove_all(sampleFolder);
+      return 1;
+    }
+    gameFolder = sampleFolder;
+  }
+  standin::SetGameFolder(gameFolder);
   IDirect3DDevice9* device = standin::CreateDevice(width, height);
   game.device = device;
   CurrentGame = &game;
 
+  lastCarName = game.GetCarName();
+  currentCarHasHud = CarHasOwnHud(lastCarName);
+  LoadConfig();
+
   device->BeginScene();
   device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
-  if (game.IsCarReady()) DrawDebugInfo(0, device);
+  if (game.IsCarReady() && !IsHudSuppressed()) {
+    SimpleHud hud(device);
+    hud.Draw();
+    if (hudConfig.ShowDebugInfo) DrawDebugInfo(0, device);
+  }
   device->EndScene();
 
   bool saved = standin::SavePng(device, out);
+  ReleaseAllTextures();
   if (debugFont) {
     debugFont->Release();
     debugFont = nullptr;
   }
   standin::DestroyDevice(device);
+  if (!sampleFolder.empty()) std::filesystem::remove_all(sampleFolder);
   if (!saved) {
     std::fprintf(stderr, "dashwright-preview: cannot write %s\n", out.c_str());
     return 1;
