@@ -78,7 +78,7 @@ template <class Record, class Visit>
 void ForEachKey(Visit&& visit) {
   if constexpr (!std::is_same_v<Record, HUD_ElementConfig>)
     ForEachKey<typename ExtendedRecord<Record>::type>(visit);
-  for (const KeySpec<Record>& spec : OwnKeys<Record>()) visit(spec);
+  for (const KeySpec<Record>& entry : OwnKeys<Record>()) visit(entry);
 }
 
 // The settings file.
@@ -95,27 +95,27 @@ std::span<const SettingSpec> SettingKeys();
 
 // Reads one key into its field of `record` by the key's encoding.
 template <class Record>
-void ReadKey(const KeySpec<Record>& spec, Record& record, const IniReader& reader,
+void ReadKey(const KeySpec<Record>& entry, Record& record, const IniReader& reader,
              const char* section) {
-  const char* key = spec.name;
-  if (auto* field = std::get_if<bool Record::*>(&spec.field)) {
-    if (spec.encoding == KeyEncoding::kSwitchDefaultOn)
+  const char* key = entry.name;
+  if (auto* field = std::get_if<bool Record::*>(&entry.field)) {
+    if (entry.encoding == KeyEncoding::kSwitchDefaultOn)
       record.*(*field) = reader.ReadInteger(section, key, 1) != 0;
-    else if (spec.encoding == KeyEncoding::kSwitchExactlyOne)
+    else if (entry.encoding == KeyEncoding::kSwitchExactlyOne)
       record.*(*field) = reader.ReadInteger(section, key, 0) == 1;
     else
       record.*(*field) = reader.ReadInteger(section, key, 0) != 0;
-  } else if (auto* field = std::get_if<int32_t Record::*>(&spec.field)) {
+  } else if (auto* field = std::get_if<int32_t Record::*>(&entry.field)) {
     record.*(*field) = static_cast<int32_t>(reader.ReadInteger(section, key, 0));
-  } else if (auto* field = std::get_if<D3DCOLOR Record::*>(&spec.field)) {
+  } else if (auto* field = std::get_if<D3DCOLOR Record::*>(&entry.field)) {
     record.*(*field) = static_cast<D3DCOLOR>(reader.ReadInteger(section, key, 0));
-  } else if (auto* field = std::get_if<float Record::*>(&spec.field)) {
-    record.*(*field) = reader.ReadFloat(section, key, spec.defaultValue);
-  } else if (auto* field = std::get_if<std::string Record::*>(&spec.field)) {
-    record.*(*field) = spec.encoding == KeyEncoding::kTexture
+  } else if (auto* field = std::get_if<float Record::*>(&entry.field)) {
+    record.*(*field) = reader.ReadFloat(section, key, entry.defaultValue);
+  } else if (auto* field = std::get_if<std::string Record::*>(&entry.field)) {
+    record.*(*field) = entry.encoding == KeyEncoding::kTexture
                            ? HUD_ElementConfig::ReadTexturePath(reader, section, key)
                            : reader.ReadString(section, key, "");
-  } else if (auto* part = std::get_if<VectorPart<Record>>(&spec.field)) {
-    record.*(part->vector).*(part->part) = reader.ReadFloat(section, key, spec.defaultValue);
+  } else if (auto* part = std::get_if<VectorPart<Record>>(&entry.field)) {
+    record.*(part->vector).*(part->part) = reader.ReadFloat(section, key, entry.defaultValue);
   }
 }

@@ -9,7 +9,7 @@ namespace {
 
 template <class Record>
 void ReadOwnKeys(Record& record, const IniReader& reader, const char* section) {
-  for (const KeySpec<Record>& spec : OwnKeys<Record>()) ReadKey(spec, record, reader, section);
+  for (const KeySpec<Record>& entry : OwnKeys<Record>()) ReadKey(entry, record, reader, section);
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ void HUD_ElementConfig::Read(const IniReader& reader, const char* section) {
   std::span<const KeySpec<HUD_ElementConfig>> keys = OwnKeys<HUD_ElementConfig>();
   ReadKey(keys.front(), *this, reader, section);
   if (!Enabled) return;
-  for (const KeySpec<HUD_ElementConfig>& spec : keys.subspan(1))
-    ReadKey(spec, *this, reader, section);
+  for (const KeySpec<HUD_ElementConfig>& entry : keys.subspan(1))
+    ReadKey(entry, *this, reader, section);
 }
 
 // A disabled background or shift icon still reads its keys; the builder

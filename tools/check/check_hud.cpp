@@ -31,9 +31,9 @@ void CheckTexture(const std::string& path, int line, const Context& context) {
 }
 
 template <class Owner>
-const std::string& TextureName(const KeySpec<Owner>& spec,
+const std::string& TextureName(const KeySpec<Owner>& entry,
                                const std::type_identity_t<Owner>& record) {
-  return record.*std::get<std::string Owner::*>(spec.field);
+  return record.*std::get<std::string Owner::*>(entry.field);
 }
 
 // A mode outside the values an element knows: what it does then.
@@ -85,10 +85,10 @@ void CheckRecord(const char* section, const Record& record, const Context& conte
     CheckMode(section, "BlinkMode", record.BlinkMode, 2, "the icon is never drawn",
               lineOf("BlinkMode"), context);
 
-  ForEachKey<Record>([&](const auto& spec) {
-    if (spec.encoding != KeyEncoding::kTexture) return;
-    const std::string& texture = TextureName(spec, record);
-    if (!texture.empty()) CheckTexture(texture, lineOf(spec.name), context);
+  ForEachKey<Record>([&](const auto& entry) {
+    if (entry.encoding != KeyEncoding::kTexture) return;
+    const std::string& texture = TextureName(entry, record);
+    if (!texture.empty()) CheckTexture(texture, lineOf(entry.name), context);
   });
 }
 

@@ -116,7 +116,7 @@ void CheckValue(const IniFile& file, const IniLine& line, const KeyRule& rule, R
 template <class Record>
 std::vector<KeyRule> RulesOf() {
   std::vector<KeyRule> rules;
-  ForEachKey<Record>([&](const auto& spec) { rules.push_back({spec.name, spec.encoding}); });
+  ForEachKey<Record>([&](const auto& entry) { rules.push_back({entry.name, entry.encoding}); });
   return rules;
 }
 
