@@ -20,6 +20,7 @@
 #include "hook/wndproc_extender.h"
 #include "standin/control.h"
 #include "standin/src/objects.h"
+#include "support/registration_race.h"
 
 namespace PeriscopeInternals {
 namespace {
@@ -423,15 +424,7 @@ TEST_F(DeviceHookTest, RegistrationsRacingEndSceneLoseAndTearNothing) {
   game->EndScene();
   std::vector<int> final = dispatched;
 
-  std::vector<int> sorted = final;
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<int> all(64);
-  for (int i = 0; i < 64; ++i) all[i] = i;
-  EXPECT_EQ(sorted, all);
-  for (const std::vector<int>& s : seen) {
-    ASSERT_LE(s.size(), final.size());
-    ASSERT_TRUE(std::equal(s.begin(), s.end(), final.begin()));
-  }
+  ExpectRaceFreeRegistrations(seen, final, 64);
   EXPECT_EQ(std::count(events.begin(), events.end(), "TestDevice::EndScene(A)"),
             static_cast<long>(seen.size() + 1));
 }

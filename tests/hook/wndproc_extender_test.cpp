@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin/control.h"
+#include "support/registration_race.h"
 
 namespace PeriscopeInternals {
 namespace {
@@ -236,15 +237,7 @@ TEST_F(WndProcExtenderTest, RegistrationsRacingMessagesLoseAndTearNothing) {
   Send(WM_CHAR);
   std::vector<int> final = dispatched;
 
-  std::vector<int> sorted = final;
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<int> all(64);
-  for (int i = 0; i < 64; ++i) all[i] = i;
-  EXPECT_EQ(sorted, all);
-  for (const std::vector<int>& s : seen) {
-    ASSERT_LE(s.size(), final.size());
-    ASSERT_TRUE(std::equal(s.begin(), s.end(), final.begin()));
-  }
+  ExpectRaceFreeRegistrations(seen, final, 64);
   EXPECT_EQ(gameMessages.size(), seen.size() + 1);
 }
 
