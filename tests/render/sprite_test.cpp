@@ -45,6 +45,27 @@ int64_t Address(const void* pointer) {
   return static_cast<int64_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+// The calls of one unmasked sprite draw; `drawArgs` follow the texture in
+// the log of ID3DXSprite::Draw (source rectangle given, its corners, colour).
+std::vector<Expected> UnmaskedDraw(int64_t texture, int64_t destBlend,
+                                   std::vector<int64_t> drawArgs) {
+  drawArgs.insert(drawArgs.begin(), texture);
+  return {
+      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
+      {"SetRenderState", {D3DRS_DESTBLEND, destBlend}},
+      {"SetTexture", {0, texture}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
+      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
+      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
+      {"ID3DXSprite::Draw", drawArgs},
+      {"ID3DXSprite::End", {}},
+  };
+}
+
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 class SpriteTest : public RenderFixture {
@@ -62,32 +83,11 @@ TEST_F(SpriteTest, DrawsThroughItsBatcherWithTheUnmaskedStagesAndItsOwnBlend) {
   screen->Draw(&part, 0x80FF0000);
   plain->Draw(nullptr, 0xFFFFFFFF);
   const int64_t s = Address(screen->texture), p = Address(plain->texture);
-  ExpectCalls({
-      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
-      {"SetRenderState", {D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR}},
-      {"SetTexture", {0, s}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
-      {"ID3DXSprite::Draw", {s, 1, 1, 2, 5, 6, 0x80FF0000}},
-      {"ID3DXSprite::End", {}},
-      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
-      {"SetRenderState", {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
-      {"SetTexture", {0, p}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
-      {"ID3DXSprite::Draw", {p, 0, 0, 0, 0, 0, 0xFFFFFFFF}},
-      {"ID3DXSprite::End", {}},
-  });
+  std::vector<Expected> expected =
+      UnmaskedDraw(s, D3DBLEND_INVSRCCOLOR, {1, 1, 2, 5, 6, 0x80FF0000});
+  std::vector<Expected> second = UnmaskedDraw(p, D3DBLEND_INVSRCALPHA, {0, 0, 0, 0, 0, 0xFFFFFFFF});
+  expected.insert(expected.end(), second.begin(), second.end());
+  ExpectCalls(expected);
 }
 
 // Blend mode 1 weights the picture below by one minus the source colour:
