@@ -113,8 +113,14 @@ LiveObjects Live();
 // Release calls on objects whose count had already dropped to zero.
 int OverReleases();
 
+// For benchmarks of the code that draws: with rasterisation off, draw calls
+// are checked and counted as ever but no pixel is touched; with the call
+// log off, no call is logged, nor formatted for the log. ResetProcess turns
+// both on again.
+void SetRasterization(bool on);
+void SetCallLog(bool on);
+
 // Writes 32-bit ARGB pixels (row-major, no padding) as a PNG file.
-bool WritePng(const std::string& path, unsigned width, unsigned height,
-              const uint32_t* argb);
+bool WritePng(const std::string& path, unsigned width, unsigned height, const uint32_t* argb);
 
 }  // namespace standin

@@ -238,6 +238,7 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
     default:  // points and lines are not drawn by this device
       return D3DERR_INVALIDCALL;
   }
+  if (!RasterizationOn()) return D3D_OK;
   std::vector<RasterVertex> v;
   v.reserve(vertices);
   const auto* bytes = static_cast<const uint8_t*>(data);
