@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "config/hud_config.h"
+#include "config/load_config.h"
 #include "game/value_sources.h"
+#include "sample_hud.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
 
@@ -450,6 +452,17 @@ TEST_F(Builder, TheTwoMainNeedlesLieAboveEverything) {
     EXPECT_EQ(Pixel(152, 60), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(130, 75), 0xFFFF0000u);
   }
+}
+
+// The preview's sample is meant to show every element kind: each of its
+// sections loads and builds.
+TEST_F(Builder, TheSampleGameBuildsEverySection) {
+  ASSERT_TRUE(WriteSampleGame(folder));
+  asked.hasNosCount = true;
+  LoadConfig();
+  auto hud = MakeZeroed<HUD>(device);
+  EXPECT_EQ(Members(*hud), "###############");
+  EXPECT_TRUE(standin::MessageBoxes().empty());
 }
 
 }  // namespace
