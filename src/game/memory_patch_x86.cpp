@@ -8,6 +8,20 @@ static_assert(__atomic_always_lock_free(sizeof(uint64_t), 0));
 
 namespace {
 
+// jmp $ (a short jump to itself).
+constexpr uint8_t kJumpToSelf[2] = {0xEB, 0xFE};
+
+// Stores the two bytes at `address` with one xchg, which is always locked; a
+// locked access is atomic however it is aligned, even across cache lines.
+void ExchangeTwoBytes(uintptr_t address, const uint8_t* bytes) {
+  uint16_t value;
+  std::memcpy(&value, bytes, 2);
+  asm volatile("xchgw %0, %1"
+               : "+r"(value), "+m"(*reinterpret_cast<uint16_t*>(address))
+               :
+               : "memory");
+}
+
 void FlushCode(uintptr_t address, size_t size) {
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<LPCVOID>(address), size);
 }
@@ -88,8 +102,11 @@ void StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]) {
                                           __ATOMIC_SEQ_CST));
     return;
   }
-  uint32_t tail;
-  std::memcpy(&tail, bytes + 1, 4);
-  *reinterpret_cast<volatile uint8_t*>(address) = bytes[0];
-  *reinterpret_cast<volatile uint32_t*>(address + 1) = tail;
+  // The bytes span two blocks, so no single store covers them. A thread that
+  // reaches the jump-to-self waits on it while the tail changes beneath, and
+  // the head that replaces it completes the new instruction in one store.
+  ExchangeTwoBytes(address, kJumpToSelf);
+  for (size_t i = 2; i < 5; ++i)
+    __atomic_store_n(reinterpret_cast<uint8_t*>(address + i), bytes[i], __ATOMIC_RELEASE);
+  ExchangeTwoBytes(address, bytes);
 }

@@ -53,8 +53,9 @@ bool MakeCall(uintptr_t address, uintptr_t destination);
 bool MakeJmp(uintptr_t address, uintptr_t destination);
 
 // Replaces five bytes of code that another thread may be executing, in
-// memory that is already writable. When they lie in one aligned eight-byte
-// block, that whole block is swapped with one locked store, so other threads
-// see either the old or the new instruction; otherwise the first byte is
-// stored before the other four.
+// memory that is already writable, so that the thread runs either the old or
+// the new instruction at any alignment. When the bytes lie in one aligned
+// eight-byte block, that block is swapped with one locked store. Otherwise
+// the first two bytes become a jump to itself, then the last three are
+// written, then the first two, each step a single atomic store.
 void StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]);

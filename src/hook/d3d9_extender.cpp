@@ -6,10 +6,10 @@ namespace PeriscopeInternals {
 
 // Constant-initialised: usable from the library's first instruction on,
 // whatever order static initialisation runs in.
-constinit ExtensionList<DeviceExtension, kMaxDeviceExtensions> beginSceneExtensions;
-constinit ExtensionList<DeviceExtension, kMaxDeviceExtensions> endSceneExtensions;
-constinit ExtensionList<ResetExtension, kMaxDeviceExtensions> beforeResetExtensions;
-constinit ExtensionList<ResetExtension, kMaxDeviceExtensions> afterResetExtensions;
+constinit ExtensionList<DeviceExtension> beginSceneExtensions;
+constinit ExtensionList<DeviceExtension> endSceneExtensions;
+constinit ExtensionList<ResetExtension> beforeResetExtensions;
+constinit ExtensionList<ResetExtension> afterResetExtensions;
 
 namespace {
 std::mutex extensionLock;

@@ -2,7 +2,6 @@
 // hook runs around four methods of the game's Direct3D 9 device.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "hook/extension_list.h"
@@ -21,18 +20,16 @@ using DeviceExtension = void(WINAPI*)(IDirect3DDevice9* device);
 using ResetExtension = void(WINAPI*)(IDirect3DDevice9* device,
                                      D3DPRESENT_PARAMETERS* presentParams);
 
-// Registrations beyond this many per kind are refused.
-constexpr size_t kMaxDeviceExtensions = 256;
-
-extern ExtensionList<DeviceExtension, kMaxDeviceExtensions> beginSceneExtensions;
-extern ExtensionList<DeviceExtension, kMaxDeviceExtensions> endSceneExtensions;
-extern ExtensionList<ResetExtension, kMaxDeviceExtensions> beforeResetExtensions;
-extern ExtensionList<ResetExtension, kMaxDeviceExtensions> afterResetExtensions;
+extern ExtensionList<DeviceExtension> beginSceneExtensions;
+extern ExtensionList<DeviceExtension> endSceneExtensions;
+extern ExtensionList<ResetExtension> beforeResetExtensions;
+extern ExtensionList<ResetExtension> afterResetExtensions;
 
 namespace D3D9Extender {
 
 // Appends `callback` to the list of `type`. False, storing nothing, for a
-// null callback, an unknown type or a full list. Exported for other plug-ins.
+// null callback or an unknown type (and when the process is out of memory).
+// Exported for other plug-ins.
 bool WINAPI AddExtension(ExtensionType type, void* callback);
 
 }  // namespace D3D9Extender

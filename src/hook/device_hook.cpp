@@ -1,5 +1,7 @@
 #include "hook/device_hook.h"
 
+#include <mutex>
+
 #include "hook/d3d9_extender.h"
 #include "hook/wndproc_extender.h"
 
@@ -20,23 +22,20 @@ void* Code(Method method) {
   return reinterpret_cast<void*>(method);
 }
 
-// Takes every hook out and destroys it. A hook whose jump cannot be taken out
-// stays in its slot, enabled: forgetting it would leave a jump behind that a
-// new hook would take for the method's own code.
-void RemoveHooks() {
-  for (HookSlot& slot : hookSlots) {
-    InlineHook* hook = slot.hook.load();
-    if (hook && hook->Disable()) {
-      slot.hook.store(nullptr);
-      delete hook;
-    }
-  }
-}
+// Serialises every change to the hooks: installing, re-targeting, and a
+// detour taking its jump out and putting it back. It is never held while a
+// device method runs, so a method that waits for another thread cannot
+// deadlock against it.
+std::mutex hookLock;
 
-// Hooks the methods of `device`'s method table in the order 60, 41, 42, 16.
-// A slot that still holds a hook keeps it, and its jump is written if it is
-// missing. True when every slot ends up with its jump in place.
-bool CreateHooks(IDirect3DDevice9* device) {
+// Puts the four hooks, in the order 60, 41, 42, 16, on `device`'s methods and
+// writes their jumps. A slot's first hook is created here and kept for the
+// life of the process: a detour on another thread may be using it at any
+// time, so later calls move it instead. A hook whose jump cannot be taken out
+// stays where it is: moving it would leave a jump behind that the hook would
+// then take for the method's own code. True when every hook ends up enabled
+// on `device`. Call with hookLock held.
+bool PlaceHooks(IDirect3DDevice9* device) {
   const HookedMethod methods[] = {
       {kBeginStateBlockSlot, kBeginStateBlockMethod, Code(&BeginStateBlockDetour)},
       {kBeginSceneSlot, kBeginSceneMethod, Code(&BeginSceneDetour)},
@@ -47,14 +46,20 @@ bool CreateHooks(IDirect3DDevice9* device) {
   bool allEnabled = true;
   for (const HookedMethod& method : methods) {
     HookSlot& slot = hookSlots[method.slot];
+    void* target = table[method.tableIndex];
     InlineHook* hook = slot.hook.load();
+    // The slot is complete before the jump exists, so a call that takes the
+    // jump at once finds its way back to the real method.
     if (!hook) {
-      // The slot is complete before the jump exists, so a call that takes
-      // the jump at once finds its way back to the real method.
-      void* target = table[method.tableIndex];
       slot.realMethod.store(target);
       hook = new InlineHook(target, method.detour);
       slot.hook.store(hook);
+    } else if (hook->target != target) {
+      if (!hook->Retarget(target)) {
+        allEnabled = false;
+        continue;
+      }
+      slot.realMethod.store(target);
     }
     allEnabled = hook->Enable() && allEnabled;
   }
@@ -68,11 +73,15 @@ template <typename... Args>
 HRESULT CallRealMethod(HookSlotIndex index, void* real, IDirect3DDevice9* device, Args... args) {
   using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, Args...);
   HookSlot& slot = hookSlots[index];
-  InlineHook* hook = slot.hook.load();
-  // With the jump still in place the call would come straight back here.
-  if (hook && !hook->Disable()) return D3DERR_INVALIDCALL;
+  {
+    std::lock_guard<std::mutex> guard(hookLock);
+    InlineHook* hook = slot.hook.load();
+    // With the jump still in place the call would come straight back here.
+    if (hook && !hook->Disable()) return D3DERR_INVALIDCALL;
+  }
   HRESULT result = reinterpret_cast<Method>(real)(device, args...);
-  if (InlineHook* current = slot.hook.load()) current->Enable();
+  std::lock_guard<std::mutex> guard(hookLock);
+  if (InlineHook* hook = slot.hook.load()) hook->Enable();
   return result;
 }
 
@@ -106,10 +115,18 @@ HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
   using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
   HookSlot& slot = hookSlots[kBeginStateBlockSlot];
   void* real = slot.realMethod.load();
-  RemoveHooks();
-  // A hook left in the slot means the jump is still there (see CallRealMethod).
-  HRESULT result = slot.hook.load() ? D3DERR_INVALIDCALL : reinterpret_cast<Method>(real)(device);
-  CreateHooks(device);
+  bool jumpRemains;
+  {
+    std::lock_guard<std::mutex> guard(hookLock);
+    for (HookSlot& each : hookSlots)
+      if (InlineHook* hook = each.hook.load()) hook->Disable();
+    InlineHook* own = slot.hook.load();
+    jumpRemains = own && own->enabled;
+  }
+  // With its own jump in place the call would come straight back here.
+  HRESULT result = jumpRemains ? D3DERR_INVALIDCALL : reinterpret_cast<Method>(real)(device);
+  std::lock_guard<std::mutex> guard(hookLock);
+  PlaceHooks(device);
   return result;
 }
 
@@ -119,7 +136,11 @@ bool InstallDeviceHook(IDirect3DDevice9** ppDevice) {
   while (!(device = std::atomic_ref<IDirect3DDevice9*>(*ppDevice).load())) Sleep(100);
   D3DDEVICE_CREATION_PARAMETERS creation{};
   device->GetCreationParameters(&creation);
-  bool hooked = CreateHooks(device);
+  bool hooked;
+  {
+    std::lock_guard<std::mutex> guard(hookLock);
+    hooked = PlaceHooks(device);
+  }
   InstallWindowHook(creation.hFocusWindow);
   return hooked;
 }

@@ -18,7 +18,7 @@ constexpr size_t kEndSceneMethod = 42;
 constexpr size_t kBeginStateBlockMethod = 60;
 
 struct HookSlot {
-  std::atomic<InlineHook*> hook{nullptr};  // owned; null before installation
+  std::atomic<InlineHook*> hook{nullptr};  // null before installation, then never freed
   std::atomic<void*> realMethod{nullptr};  // the hook's target, called while it is disabled
 };
 

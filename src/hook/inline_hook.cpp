@@ -7,12 +7,19 @@
 #include "system.h"
 
 namespace PeriscopeInternals {
+namespace {
 
-InlineHook::InlineHook(void* target, void* detour) : target(target), detour(detour) {
+void SaveCode(void* target, uint8_t (&savedBytes)[5]) {
   PatchManager& patches = ThePatchManager();
   patches.Unprotect(target, sizeof savedBytes);
   std::memcpy(savedBytes, target, sizeof savedBytes);
   patches.Reprotect(target);
+}
+
+}  // namespace
+
+InlineHook::InlineHook(void* target, void* detour) : target(target), detour(detour) {
+  SaveCode(target, savedBytes);
 }
 
 bool InlineHook::Enable() {
@@ -30,6 +37,13 @@ bool InlineHook::Disable() {
   patches.Reprotect(target);
   FlushInstructionCache(GetCurrentProcess(), target, sizeof savedBytes);
   enabled = false;
+  return true;
+}
+
+bool InlineHook::Retarget(void* newTarget) {
+  if (!Disable()) return false;
+  target = newTarget;
+  SaveCode(target, savedBytes);
   return true;
 }
 

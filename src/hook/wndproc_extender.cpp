@@ -9,7 +9,7 @@
 namespace PeriscopeInternals {
 namespace {
 
-constinit ExtensionList<WNDPROC, kMaxWindowExtensions> wndProcExtensions;
+constinit ExtensionList<WNDPROC> wndProcExtensions;
 std::mutex wndProcLock;
 constinit std::atomic<HWND> windowHandle{nullptr};
 // The game's own procedure; non-null once the window is subclassed.

@@ -2,20 +2,15 @@
 // offers every message to the registered window extensions first.
 #pragma once
 
-#include <cstddef>
-
 #include "system.h"
 
 namespace PeriscopeInternals {
 
-// Registrations beyond this many are refused.
-constexpr size_t kMaxWindowExtensions = 256;
-
 namespace WndProcExtender {
 
 // Appends `callback` (a window procedure: -1 lets the message pass, anything
-// else swallows it). A null callback or one that finds the list full is not
-// stored. Exported for other plug-ins.
+// else swallows it). A null callback is not stored, nor is any when the
+// process is out of memory. Exported for other plug-ins.
 void WINAPI AddExtension(WNDPROC callback);
 // The subclassed window; null until the window hook is installed. Exported.
 HWND WINAPI GetWindowHandle();

@@ -20,6 +20,8 @@
 #include "hook/wndproc_extender.h"
 #include "standin/control.h"
 #include "standin/src/objects.h"
+#include "support/host_memory_x86.h"
+#include "support/numbered_callbacks_x86.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -227,18 +229,6 @@ TEST_F(DeviceHookTest, AddExtensionAcceptsKindsZeroToThreeAndRefusesTheRest) {
   EXPECT_EQ(events, (Events{"first", "TestDevice::EndScene(A)"}));
 }
 
-TEST_F(DeviceHookTest, FullListRefusesFurtherExtensions) {
-  for (size_t i = 0; i < kMaxDeviceExtensions; ++i)
-    ASSERT_TRUE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene)));
-  EXPECT_FALSE(D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&SecondEndScene)));
-  EXPECT_TRUE(D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&SecondEndScene)));
-  Install(a.get());
-  static_cast<IDirect3DDevice9*>(a.get())->EndScene();
-  Events expected(kMaxDeviceExtensions, "first");
-  expected.push_back("TestDevice::EndScene(A)");
-  EXPECT_EQ(events, expected);
-}
-
 TEST_F(DeviceHookTest, InstallWithoutDirect3DModulePatchesNothing) {
   standin::SetModuleLoaded("d3d9.dll", false);
   D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
@@ -387,46 +377,128 @@ TEST_F(DeviceHookTest, EndSceneCallsItsOwnDevicesMethodAfterHooksMovedAway) {
   EXPECT_TRUE(HookedOn(b.get()));
 }
 
-// 64 distinct extensions, so that a lost, doubled or torn entry is seen.
-std::vector<int> dispatched;
-template <int N>
-void WINAPI Numbered(IDirect3DDevice9*) {
-  dispatched.push_back(N);
-}
-template <int... N>
-std::vector<void*> NumberedExtensions(std::integer_sequence<int, N...>) {
-  return {reinterpret_cast<void*>(&Numbered<N>)...};
+// Counts its own methods' calls; safe to call from several threads.
+class CountingDevice : public standin::Device {
+ public:
+  explicit CountingDevice(HWND focusWindow) : standin::Device(16, 16, focusWindow) {}
+
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    ++endScenes;
+    return 0x200;
+  }
+  HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
+    ++stateBlocks;
+    return 0x300;
+  }
+
+  std::atomic<int> endScenes{0};
+  std::atomic<int> stateBlocks{0};
+};
+
+std::atomic<int> countedRuns{0};
+void WINAPI CountsRuns(IDirect3DDevice9*) { ++countedRuns; }
+
+// Another thread keeps beginning state blocks while the game renders, moving
+// the hooks that the game's detours are using at that moment: the hooks are
+// kept, every call of either method reaches its real method exactly once,
+// and afterwards the hooks work as before.
+TEST_F(DeviceHookTest, StateBlocksBegunOnAnotherThreadKeepTheHooksInUse) {
+  CountingDevice device(window);
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&CountsRuns));
+  Install(&device);
+  InlineHook* installed[kHookSlotCount];
+  for (size_t slot = 0; slot < kHookSlotCount; ++slot)
+    installed[slot] = hookSlots[slot].hook.load();
+
+  IDirect3DDevice9* game = &device;
+  std::atomic<bool> rendering{true};
+  std::atomic<int> stateBlocksBegun{0};
+  std::atomic<int> failedStateBlocks{0};
+  std::thread other([&] {
+    while (rendering) {
+      if (game->BeginStateBlock() != 0x300) ++failedStateBlocks;
+      ++stateBlocksBegun;
+    }
+  });
+  int calls = 0;
+  int failedEndScenes = 0;
+  for (; calls < 2000 || stateBlocksBegun < 500; ++calls)
+    if (game->EndScene() != 0x200) ++failedEndScenes;
+  rendering = false;
+  other.join();
+
+  EXPECT_EQ(failedEndScenes, 0);
+  EXPECT_EQ(failedStateBlocks.load(), 0);
+  EXPECT_EQ(device.endScenes.load(), calls);
+  EXPECT_EQ(device.stateBlocks.load(), stateBlocksBegun.load());
+  for (size_t slot = 0; slot < kHookSlotCount; ++slot)
+    EXPECT_EQ(hookSlots[slot].hook.load(), installed[slot]) << "slot " << slot;
+  EXPECT_TRUE(HookedOn(&device));
+  int runsBefore = countedRuns;
+  game->EndScene();
+  EXPECT_EQ(countedRuns - runsBefore, 1);
 }
 
-// Four threads register while the game's thread keeps calling EndScene:
-// every call sees a prefix of the final list, and the final list holds every
-// registration once.
-TEST_F(DeviceHookTest, RegistrationsRacingEndSceneLoseAndTearNothing) {
+// What each kind's dispatch called, by callback number, on the one thread
+// that dispatches.
+constexpr int kPerKind = 10000;
+std::vector<int> dispatched[4];
+LRESULT WINAPI RecordKindAndNumber(int number) {
+  dispatched[number / kPerKind].push_back(number % kPerKind);
+  return 0;
+}
+
+// Eight threads register 10,000 distinct extensions of each kind while the
+// game's thread keeps calling the hooked methods: no registration is
+// refused, every dispatch runs a prefix of its kind's final list, and the
+// final lists hold every registration once.
+TEST_F(DeviceHookTest, RegistriesTakeTenThousandPerKindRacingDispatch) {
+  hostsim::ResetHostMemory();
+  std::vector<void*> callbacks[4];
+  const ExtensionType kinds[] = {BeginScene, EndScene, BeforeReset, AfterReset};
+  for (ExtensionType kind : kinds) {
+    uint16_t argumentBytes = kind == BeginScene || kind == EndScene ? 4 : 8;
+    callbacks[kind] =
+        hostsim::WriteNumberedCallbacks(hostsim::kHostBegin + kind * kPerKind * 16, kind * kPerKind,
+                                        kPerKind, argumentBytes, &RecordKindAndNumber);
+  }
   Install(a.get());
-  std::vector<void*> extensions = NumberedExtensions(std::make_integer_sequence<int, 64>());
-  std::atomic<int> registering{4};
+
+  constexpr int kThreads = 8;
+  std::atomic<int> registering{kThreads};
+  std::atomic<int> refused{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = t; i < 64; i += 4) EXPECT_TRUE(D3D9::AddExtension(EndScene, extensions[i]));
+      for (int i = t; i < kPerKind; i += kThreads)
+        for (ExtensionType kind : kinds)
+          if (!D3D9::AddExtension(kind, callbacks[kind][i])) ++refused;
       --registering;
     });
   }
-  std::vector<std::vector<int>> seen;
   IDirect3DDevice9* game = a.get();
-  for (int call = 0; call < 3000 || registering > 0; ++call) {
-    dispatched.clear();
+  D3DPRESENT_PARAMETERS params{};
+  auto dispatchAll = [&] {
+    for (std::vector<int>& list : dispatched) list.clear();
+    game->BeginScene();
     game->EndScene();
-    seen.push_back(dispatched);
+    game->Reset(&params);
+  };
+  std::vector<std::vector<int>> seen[4];
+  int calls = 0;
+  for (; calls < 10 || registering > 0; ++calls) {
+    dispatchAll();
+    for (ExtensionType kind : kinds) seen[kind].push_back(dispatched[kind]);
   }
   for (std::thread& t : threads) t.join();
-  dispatched.clear();
-  game->EndScene();
-  std::vector<int> final = dispatched;
+  dispatchAll();
 
-  ExpectRaceFreeRegistrations(seen, final, 64);
-  EXPECT_EQ(std::count(events.begin(), events.end(), "TestDevice::EndScene(A)"),
-            static_cast<long>(seen.size() + 1));
+  EXPECT_EQ(refused.load(), 0);
+  for (ExtensionType kind : kinds) {
+    SCOPED_TRACE(kind);
+    ExpectRaceFreeRegistrations(seen[kind], dispatched[kind], kPerKind);
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "TestDevice::EndScene(A)"), calls + 1);
 }
 
 void WINAPI RegistersSecondOnce(IDirect3DDevice9*) {

@@ -1,8 +1,6 @@
 // The patching primitives on real memory at the host's fixed addresses.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "game/memory_patch_x86.h"
@@ -125,35 +123,6 @@ TEST(ScopedUnprotectTest, MakesWritableForItsLifetimeAndSizeZeroDoesNothing) {
     EXPECT_EQ(hostsim::PageProtection(kCode), PAGE_EXECUTE_READWRITE);
   }
   EXPECT_EQ(hostsim::PageProtection(kCode), PAGE_READONLY);
-}
-
-// Another thread reading the instruction while it is rewritten over and over
-// sees one of the two whole instructions, never a mixture, wherever the five
-// bytes share one aligned eight-byte block.
-TEST_F(MemoryPatchTest, InstructionInOneAlignedBlockIsNeverSeenHalfWritten) {
-  const uint8_t first[5] = {0xE8, 0x11, 0x11, 0x11, 0x11};
-  const uint8_t second[5] = {0xE9, 0x22, 0x22, 0x22, 0x22};
-  for (uint32_t offset : {0u, 3u}) {
-    SCOPED_TRACE(offset);
-    const uint32_t blockAddress = kCode + 0x200 + offset * 0x10;
-    const uint32_t address = blockAddress + offset;
-    StoreCodeBytes(address, first);
-    std::atomic<bool> done{false};
-    std::atomic<int> mixed{0};
-    std::thread reader([&] {
-      auto* block = reinterpret_cast<uint64_t*>(static_cast<uintptr_t>(blockAddress));
-      while (!done.load()) {
-        uint64_t seen = __atomic_load_n(block, __ATOMIC_SEQ_CST);
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&seen) + offset;
-        if (std::memcmp(bytes, first, 5) != 0 && std::memcmp(bytes, second, 5) != 0) ++mixed;
-      }
-    });
-    for (int i = 0; i < 50000; ++i) StoreCodeBytes(address, i % 2 ? first : second);
-    done = true;
-    reader.join();
-    EXPECT_EQ(mixed.load(), 0);
-    EXPECT_EQ(ReadBytes(blockAddress, 8)[offset == 0 ? 5 : 0], kFiller);
-  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "standin/control.h"
+#include "support/host_memory_x86.h"
+#include "support/numbered_callbacks_x86.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -193,41 +195,34 @@ TEST_F(WndProcExtenderTest, ExtensionRegistersAnotherFromInsideItsCall) {
   EXPECT_EQ(events, (Events{"registering", "registering", "3C"}));
 }
 
-TEST_F(WndProcExtenderTest, FullListDropsFurtherExtensions) {
-  for (size_t i = 0; i < kMaxWindowExtensions; ++i) WndProcExtender::AddExtension(&PassesAll);
-  WndProcExtender::AddExtension(&ReturnsZero);
-  InstallWindowHook(window);
-  EXPECT_EQ(Send(WM_CHAR), 77);
-  EXPECT_EQ(events, Events(kMaxWindowExtensions, "passes"));
-}
-
-// 64 distinct extensions, so that a lost, doubled or torn entry is seen.
+// What the dispatch called, by callback number, on the window's thread.
+constexpr int kExtensions = 10000;
 std::vector<int> dispatched;
-template <int N>
-LRESULT CALLBACK Numbered(HWND, UINT, WPARAM, LPARAM) {
-  dispatched.push_back(N);
+LRESULT WINAPI RecordNumber(int number) {
+  dispatched.push_back(number);
   return -1;
 }
-template <int... N>
-std::vector<WNDPROC> NumberedExtensions(std::integer_sequence<int, N...>) {
-  return {&Numbered<N>...};
-}
 
-// Four threads register while the window thread handles messages: every
-// message sees a prefix of the final list, which holds every registration once.
-TEST_F(WndProcExtenderTest, RegistrationsRacingMessagesLoseAndTearNothing) {
+// Eight threads register 10,000 distinct extensions while the window thread
+// handles messages: none is dropped, every message sees a prefix of the
+// final list, and the final list holds every registration once.
+TEST_F(WndProcExtenderTest, RegistryTakesTenThousandRacingMessages) {
+  hostsim::ResetHostMemory();
+  std::vector<void*> extensions =
+      hostsim::WriteNumberedCallbacks(hostsim::kHostBegin, 0, kExtensions, 16, &RecordNumber);
   InstallWindowHook(window);
-  std::vector<WNDPROC> extensions = NumberedExtensions(std::make_integer_sequence<int, 64>());
-  std::atomic<int> registering{4};
+  constexpr int kThreads = 8;
+  std::atomic<int> registering{kThreads};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = t; i < 64; i += 4) WndProcExtender::AddExtension(extensions[i]);
+      for (int i = t; i < kExtensions; i += kThreads)
+        WndProcExtender::AddExtension(reinterpret_cast<WNDPROC>(extensions[i]));
       --registering;
     });
   }
   std::vector<std::vector<int>> seen;
-  for (int message = 0; message < 5000 || registering > 0; ++message) {
+  for (int message = 0; message < 10 || registering > 0; ++message) {
     dispatched.clear();
     EXPECT_EQ(Send(WM_CHAR), 77);
     seen.push_back(dispatched);
@@ -235,9 +230,8 @@ TEST_F(WndProcExtenderTest, RegistrationsRacingMessagesLoseAndTearNothing) {
   for (std::thread& t : threads) t.join();
   dispatched.clear();
   Send(WM_CHAR);
-  std::vector<int> final = dispatched;
 
-  ExpectRaceFreeRegistrations(seen, final, 64);
+  ExpectRaceFreeRegistrations(seen, dispatched, kExtensions);
   EXPECT_EQ(gameMessages.size(), seen.size() + 1);
 }
 

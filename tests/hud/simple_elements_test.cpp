@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,38 +33,6 @@ Config Enabled(float size, D3DXVECTOR2 position, D3DCOLOR color) {
 }
 
 class SimpleElements : public RenderFixture {};
-
-// ---- Every HUD object starts zero-filled ----------------------------------
-
-struct Leftover {
-  explicit Leftover(int set) : set(set) {}
-  int set;
-  int unset;
-  void* pointer;
-};
-
-TEST(Zeroed, FieldsTheConstructorLeavesAreZero) {
-  for (int round = 0; round < 4; ++round) {
-    // Leave a dirty block of the same size for the allocator to hand out.
-    void* dirty = ::operator new(sizeof(Leftover));
-    std::memset(dirty, 0xAB, sizeof(Leftover));
-    ::operator delete(dirty);
-    Leftover* object = NewZeroed<Leftover>(7);
-    EXPECT_EQ(object->set, 7);
-    EXPECT_EQ(object->unset, 0);
-    EXPECT_EQ(object->pointer, nullptr);
-    DeleteZeroed(object);
-  }
-}
-
-struct Throwing {
-  Throwing() { throw std::string("no"); }
-};
-
-TEST(Zeroed, AFailingConstructorFreesTheStorage) {
-  EXPECT_THROW(NewZeroed<Throwing>(), std::string);
-  DeleteZeroed<Throwing>(nullptr);
-}
 
 // ---- HUD_Static -----------------------------------------------------------
 

@@ -101,6 +101,8 @@ CodeWriter& CodeWriter::MovEax(uint32_t value) { return Emit({0xB8}).Emit32(valu
 
 CodeWriter& CodeWriter::MovEdx(uint32_t value) { return Emit({0xBA}).Emit32(value); }
 
+CodeWriter& CodeWriter::Push(uint32_t value) { return Emit({0x68}).Emit32(value); }
+
 CodeWriter& CodeWriter::StoreEax(uint32_t address) { return Emit({0xA3}).Emit32(address); }
 
 CodeWriter& CodeWriter::StoreEcx(uint32_t address) { return Emit({0x89, 0x0D}).Emit32(address); }

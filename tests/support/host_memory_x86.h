@@ -58,6 +58,8 @@ class CodeWriter {
   CodeWriter& Bytes(std::initializer_list<uint8_t> bytes);
   CodeWriter& MovEax(uint32_t value);
   CodeWriter& MovEdx(uint32_t value);
+  // push value
+  CodeWriter& Push(uint32_t value);
   // mov [address], eax / ecx / edx
   CodeWriter& StoreEax(uint32_t address);
   CodeWriter& StoreEcx(uint32_t address);
