@@ -51,10 +51,15 @@ HWND CreateTestWindow(WNDPROC procedure);
 LRESULT SendTestMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The performance counter (1 GHz). By default it follows the real monotonic
-// clock; a manual clock only moves when told to, and Sleep then advances it.
+// clock; a manual clock only moves when told to, and Sleep then moves it on
+// to the sleeper's wake-up time at once (threads sleeping side by side share
+// that time rather than add theirs up).
 void UseManualClock(bool manual);
 void AdvanceClock(int64_t nanoseconds);
 uint64_t TotalSleptMilliseconds();
+// Returns once the manual clock reads at least `nanoseconds`, without moving
+// it: a thread playing the game waits for time that others' sleeps pass.
+void WaitForClock(int64_t nanoseconds);
 
 // Waits for every thread started with CreateThread to end.
 void JoinThreads();
@@ -108,6 +113,7 @@ struct LiveObjects {
   int sprites;
   int fonts;
   int surfaces;
+  friend bool operator==(const LiveObjects&, const LiveObjects&) = default;
 };
 LiveObjects Live();
 // Release calls on objects whose count had already dropped to zero.

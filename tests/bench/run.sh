@@ -55,3 +55,28 @@ for rpm in steady moving; do
     "$rpm:" "$total" "$own" $((total - own))
   echo "  product functions that call the allocator: $*"
 done
+
+# A whole RenderHud frame of the same HUD (overlay off), counted the same
+# way, and the time of a hot reload: ReleaseHud, LoadConfig and the build.
+driver="$build/tests/bench/dw-frame-bench"
+[ -x "$driver" ] || { echo "no $driver: build the bench preset first" >&2; exit 1; }
+driven() {
+  valgrind --tool=callgrind --callgrind-out-file="$out/frame-$1-$2.out" \
+    --toggle-collect='RenderHud*' "$driver" --frames="$2" --rpm="$1" >/dev/null \
+    2>"$out/frame-$1-$2.log" || { cat "$out/frame-$1-$2.log" >&2; exit 1; }
+  awk -f "$here/product_share.awk" "$out/frame-$1-$2.out"
+}
+"$driver" --benchmark_min_time=0.2
+echo "instructions per RenderHud frame of the sample HUD (callgrind, no rasterisation, no call log):"
+for rpm in steady moving; do
+  set -- $(driven $rpm 10)
+  total10=$1 inside10=$2
+  set -- $(driven $rpm 30)
+  total30=$1 inside30=$2
+  shift 2
+  total=$(((total30 - total10) / 20))
+  own=$(((total30 - inside30 - total10 + inside10) / 20))
+  printf '  rpm %-7s %8d in all, %8d in product code, %8d in the stand-in\n' \
+    "$rpm:" "$total" "$own" $((total - own))
+  echo "  product functions that call the allocator: $*"
+done

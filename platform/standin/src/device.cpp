@@ -239,7 +239,10 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
       return D3DERR_INVALIDCALL;
   }
   if (!RasterizationOn()) return D3D_OK;
-  std::vector<RasterVertex> v;
+  // Kept from draw to draw: a steady frame of the game allocates nothing,
+  // and tests that count its allocations count only the plug-in's.
+  static thread_local std::vector<RasterVertex> v;
+  v.clear();
   v.reserve(vertices);
   const auto* bytes = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < vertices; ++i) v.push_back(ReadVertex(bytes + i * stride, layout));
