@@ -1,0 +1,40 @@
+// Table rows for the edition adapters: each row arranges a fresh simulated
+// host, lets the host pass its HUD-flags call site, then reads one slot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "game/api.h"
+
+using Reading = std::variant<bool, int, float, uint32_t, std::string>;
+
+template <typename World>
+struct SlotRow {
+  const char* what;
+  std::function<void(World&)> arrange;
+  std::function<Reading(Game::Api&)> read;
+  Reading expected;
+};
+
+inline uint32_t Address(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// World: builds the host and the adapter in its constructor; PassHudFlags()
+// runs the host through its HUD-flags call site; `adapter` is CurrentGame.
+template <typename World>
+void CheckSlots(const std::vector<SlotRow<World>>& rows) {
+  for (const SlotRow<World>& row : rows) {
+    SCOPED_TRACE(row.what);
+    World world;
+    row.arrange(world);
+    world.PassHudFlags();
+    EXPECT_EQ(row.read(*CurrentGame), row.expected);
+  }
+}
