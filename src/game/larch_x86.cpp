@@ -30,13 +30,15 @@ constexpr unsigned kClearedBits[] = {0, 2, 3};
 // Written by the filter on the host's thread and cleared by IsCarReady.
 std::atomic<bool> readyFlag{false};
 
+uint32_t Address(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
+
 uint64_t HOST_THISCALL FilterHudFlags(void* object, uint32_t argument) {
   uint64_t flags = Host::MemberCall<uint64_t>(kHudFlagsFunction, object, argument);
-  // The object's field is read only when the bit is set, and never through
-  // a null object.
-  uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+  // The object's field is read only when the bit is set.
   readyFlag =
-      TestBit64(flags, kReadyBit) && at != 0 && Host::ReadInt({at + kObjectReadyField}) != 0;
+      TestBit64(flags, kReadyBit) && Host::ReadInt({Address(object) + kObjectReadyField}) != 0;
   for (unsigned bit : kClearedBits) ClearBit64(flags, bit);
   return flags;
 }
