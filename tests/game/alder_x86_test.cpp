@@ -8,17 +8,17 @@
 
 #include "edition_rows_x86.h"
 #include "support/host_memory_x86.h"
-#include "support/recording_host_x86.h"
+#include "support/host_sim_calls_x86.h"
 
 namespace {
 
-using hostsim::Answer;
-using hostsim::ByteOut;
+using hostsim::Convention;
 using hostsim::HostFunction;
-using hostsim::LayChain;
 using hostsim::Poke;
 
 constexpr uint32_t kHudArgument = 0x00000055;
+// The host's function takes no object; ECX holds whatever the host had.
+constexpr uint32_t kHudObject = 0x00C0FFEE;
 constexpr uint32_t kCarHolder = 0x7361BC;
 constexpr uint32_t kSuppressingBytes[] = {0x78A344, 0x7361A8};
 constexpr uint32_t kMetricByte = 0x78A3F5;
@@ -26,25 +26,18 @@ constexpr uint32_t kNosClock = 0x73AD34;
 constexpr uint64_t kCleared = (1ull << 6) | (1ull << 31) | (1ull << 50);
 constexpr uint64_t kOther = (1ull << 63) | (1ull << 32) | (1ull << 7) | 1;
 
-struct Fresh {
-  Fresh() {
-    hostsim::ResetHostMemory();
-    hostsim::ResetHostFunctions();
-  }
-};
-
 struct AlderWorld {
-  Fresh fresh;
-  HostFunction hudFlags{0x42E620, Answer::EdxEax, 1};
-  HostFunction turbo{0x42A6B0, Answer::X87Float, 0, ByteOut::ThroughEcx};
-  hostsim::CallSite site{0x430DBD, 0x42E620, 0, {kHudArgument}};
-  uint32_t car = LayChain({kCarHolder, 0x4, 0x0});
-  uint32_t nosRecord = car + 0x3F0;
-  uint32_t name = LayChain({kCarHolder, 0x4, 0xC, 0x0});
+  hostsim::HostSim sim;
+  HostFunction hudFlags = sim.Function(0x42E620, Convention::PlainEdxEax, 4);
+  HostFunction turbo = sim.Function(0x42A6B0, Convention::RegisterTurbo);
+  uint32_t path = hostsim::CallSitePath(sim, 0x430DBD, 0x42E620, {kHudArgument});
+  uint32_t car = sim.Chain({kCarHolder, 0x4, 0x0});
+  uint32_t nosRecord = sim.Chain({kCarHolder, 0x4, 0x3F0});
+  uint32_t name = sim.Chain({kCarHolder, 0x4, 0xC, 0x0});
   std::unique_ptr<Game::Alder> adapter;
 
   AlderWorld() {
-    hudFlags.SetAnswer(kCleared | kOther);
+    hudFlags.Answer(kCleared | kOther);
     hostsim::WriteText(name, "AL-CAR");
     adapter.reset(new Game::Alder);
     CurrentGame = adapter.get();
@@ -57,10 +50,10 @@ struct AlderWorld {
     Poke<int32_t>(kNosClock, now);
   }
 
-  hostsim::AfterCall PassHudFlags() { return site.Run(); }
+  hostsim::Registers PassHudFlags() { return sim.RunHostCode(path, HostRegisters(kHudObject)); }
 };
 
-void BreakCarChain(AlderWorld&) { Poke<uint32_t>(LayChain({kCarHolder, 0x4}), 0); }
+void BreakCarChain(AlderWorld& w) { w.sim.BreakChain({kCarHolder, 0x4, 0x0}, 1); }
 
 TEST(Alder, EverySlotReadsItsHostSource) {
   auto none = [](AlderWorld&) {};
@@ -68,11 +61,11 @@ TEST(Alder, EverySlotReadsItsHostSource) {
       {"device pointer address", none,
        [](Game::Api& g) -> Reading { return Address(g.GetDevicePointerAddress()); }, 0x73636Cu},
       {"shake", none, [](Game::Api& g) -> Reading { return g.GetShakeFactor(); }, 0.0f},
-      {"boost is the turbo value times 20", [](AlderWorld& w) { w.turbo.SetFloatAnswer(0.5f); },
+      {"boost is the turbo value times 20", [](AlderWorld& w) { w.turbo.Answer(0.5f); },
        [](Game::Api& g) -> Reading { return g.GetBoost(); }, 10.0f},
       {"boost: broken chain", BreakCarChain, [](Game::Api& g) -> Reading { return g.GetBoost(); },
        0.0f},
-      {"has boost from the turbo byte", [](AlderWorld& w) { w.turbo.SetFlagOrByte(1); },
+      {"has boost from the turbo byte", [](AlderWorld& w) { w.turbo.AnswerFlag(1); },
        [](Game::Api& g) -> Reading { return g.HasBoost(); }, true},
       {"no turbo", none, [](Game::Api& g) -> Reading { return g.HasBoost(); }, false},
       {"has boost: broken chain", BreakCarChain,
@@ -120,7 +113,7 @@ TEST(Alder, EverySlotReadsItsHostSource) {
        false},
       {"car name", none, [](Game::Api& g) -> Reading { return g.GetCarName(); },
        std::string("AL-CAR")},
-      {"car name while not ready", [](AlderWorld& w) { w.hudFlags.SetAnswer(kOther); },
+      {"car name while not ready", [](AlderWorld& w) { w.hudFlags.Answer(kOther); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string("AL-CAR")},
       {"car name: broken chain", [](AlderWorld& w) { Poke<uint32_t>(w.car + 0xC, 0); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
@@ -132,8 +125,8 @@ TEST(Alder, EverySlotReadsItsHostSource) {
 // leaves on the x87 stack is taken off every time.
 TEST(Alder, TurboCallPassesItsRegisterArguments) {
   AlderWorld world;
-  world.turbo.SetFloatAnswer(0.25f);
-  world.turbo.SetFlagOrByte(1);
+  world.turbo.Answer(0.25f);
+  world.turbo.AnswerFlag(1);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(world.adapter->GetBoost(), 5.0f);
     EXPECT_TRUE(world.adapter->HasBoost());
@@ -170,17 +163,13 @@ TEST(Alder, HudFlagsFilterAtTheHostCallSite) {
     AlderWorld world;
     world.PassHudFlags();
     if (row.suppressingByte) Poke<uint8_t>(row.suppressingByte, 1);
-    world.hudFlags.SetAnswer(row.flags);
-    hostsim::AfterCall after = world.PassHudFlags();
+    world.hudFlags.Answer(row.flags);
+    hostsim::Registers after = world.PassHudFlags();
 
     EXPECT_EQ(after.eax, static_cast<uint32_t>(row.received));
     EXPECT_EQ(after.edx, static_cast<uint32_t>(row.received >> 32));
-    EXPECT_EQ(after.ebx, hostsim::kSiteEbx);
-    EXPECT_EQ(after.esi, hostsim::kSiteEsi);
-    EXPECT_EQ(after.edi, hostsim::kSiteEdi);
-    EXPECT_EQ(after.ebp, hostsim::kSiteEbp);
-    EXPECT_EQ(after.stackChange, 0);
-    EXPECT_EQ(world.hudFlags.SeenFirstArgument(), kHudArgument);
+    ExpectHostKept(HostRegisters(kHudObject), after);
+    EXPECT_EQ(world.hudFlags.SeenArgument(1), kHudArgument);
     EXPECT_EQ(world.adapter->IsCarReady(), row.ready);
   }
 }

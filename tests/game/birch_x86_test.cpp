@@ -8,14 +8,12 @@
 
 #include "edition_rows_x86.h"
 #include "support/host_memory_x86.h"
-#include "support/recording_host_x86.h"
+#include "support/host_sim_calls_x86.h"
 
 namespace {
 
-using hostsim::Answer;
-using hostsim::ByteOut;
+using hostsim::Convention;
 using hostsim::HostFunction;
-using hostsim::LayChain;
 using hostsim::Poke;
 
 constexpr uint32_t kHudObject = 0x00E00000;
@@ -25,35 +23,28 @@ constexpr uint32_t kMetricByte = 0x83AA1A;
 constexpr uint64_t kCleared = (1ull << 6) | (1ull << 31) | (1ull << 50);
 constexpr uint64_t kOther = (1ull << 62) | (1ull << 33) | (1ull << 5) | 2;
 
-struct Fresh {
-  Fresh() {
-    hostsim::ResetHostMemory();
-    hostsim::ResetHostFunctions();
-  }
-};
-
 struct BirchWorld {
-  Fresh fresh;
-  HostFunction hudFlags{0x600090, Answer::EdxEax, 0};
-  HostFunction turbo{0x5ECEC0, Answer::X87Float, 1, ByteOut::ThroughFirstArgument};
-  HostFunction nos{0x5925B0, Answer::X87Float, 0};
-  hostsim::CallSite site{0x600595, 0x600090, kHudObject, {}};
-  uint32_t car = LayChain({kCarHolder, 0x4, 0x0});
-  uint32_t rpm = LayChain({kCarHolder, 0x4, 0x968, 0x58});
-  uint32_t name = LayChain({kCarHolder, 0x4, 0xC, 0x0});
+  hostsim::HostSim sim;
+  HostFunction hudFlags = sim.Function(0x600090, Convention::MemberEdxEax);
+  HostFunction turbo = hostsim::MemberX87WithByteArgument(sim, 0x5ECEC0);
+  HostFunction nos = sim.Function(0x5925B0, Convention::MemberX87);
+  uint32_t path = hostsim::CallSitePath(sim, 0x600595, 0x600090, {});
+  uint32_t car = sim.Chain({kCarHolder, 0x4, 0x0});
+  uint32_t rpm = sim.Chain({kCarHolder, 0x4, 0x968, 0x58});
+  uint32_t name = sim.Chain({kCarHolder, 0x4, 0xC, 0x0});
   std::unique_ptr<Game::Birch> adapter;
 
   BirchWorld() {
-    hudFlags.SetAnswer(kCleared | kOther);
+    hudFlags.Answer(kCleared | kOther);
     hostsim::WriteText(name, "BR-CAR");
     adapter.reset(new Game::Birch);
     CurrentGame = adapter.get();
   }
 
-  hostsim::AfterCall PassHudFlags() { return site.Run(); }
+  hostsim::Registers PassHudFlags() { return sim.RunHostCode(path, HostRegisters(kHudObject)); }
 };
 
-void BreakCarChain(BirchWorld&) { Poke<uint32_t>(LayChain({kCarHolder, 0x4}), 0); }
+void BreakCarChain(BirchWorld& w) { w.sim.BreakChain({kCarHolder, 0x4, 0x0}, 1); }
 
 TEST(Birch, EverySlotReadsItsHostSource) {
   auto none = [](BirchWorld&) {};
@@ -61,21 +52,21 @@ TEST(Birch, EverySlotReadsItsHostSource) {
       {"device pointer address", none,
        [](Game::Api& g) -> Reading { return Address(g.GetDevicePointerAddress()); }, 0x870974u},
       {"shake", none, [](Game::Api& g) -> Reading { return g.GetShakeFactor(); }, 0.0f},
-      {"boost is the turbo value times 20", [](BirchWorld& w) { w.turbo.SetFloatAnswer(0.5f); },
+      {"boost is the turbo value times 20", [](BirchWorld& w) { w.turbo.Answer(0.5f); },
        [](Game::Api& g) -> Reading { return g.GetBoost(); }, 10.0f},
       {"boost: broken chain", BreakCarChain, [](Game::Api& g) -> Reading { return g.GetBoost(); },
        0.0f},
-      {"has boost from the turbo byte", [](BirchWorld& w) { w.turbo.SetFlagOrByte(1); },
+      {"has boost from the turbo byte", [](BirchWorld& w) { w.turbo.AnswerFlag(1); },
        [](Game::Api& g) -> Reading { return g.HasBoost(); }, true},
       {"no turbo", none, [](Game::Api& g) -> Reading { return g.HasBoost(); }, false},
       {"has boost: broken chain", BreakCarChain,
        [](Game::Api& g) -> Reading { return g.HasBoost(); }, false},
-      {"nos is the host's value halved", [](BirchWorld& w) { w.nos.SetFloatAnswer(1.5f); },
+      {"nos is the host's value halved", [](BirchWorld& w) { w.nos.Answer(1.5f); },
        [](Game::Api& g) -> Reading { return g.GetNos(); }, 0.75f},
       {"nos: broken chain", BreakCarChain, [](Game::Api& g) -> Reading { return g.GetNos(); },
        0.0f},
       {"has nos from bit 50", none, [](Game::Api& g) -> Reading { return g.HasNos(); }, true},
-      {"no nos without bit 50", [](BirchWorld& w) { w.hudFlags.SetAnswer(1ull << 6); },
+      {"no nos without bit 50", [](BirchWorld& w) { w.hudFlags.Answer(1ull << 6); },
        [](Game::Api& g) -> Reading { return g.HasNos(); }, false},
       {"no nos count", none, [](Game::Api& g) -> Reading { return g.HasNosCount(); }, false},
       {"nos count", none, [](Game::Api& g) -> Reading { return g.GetNosCount(); }, 0},
@@ -109,7 +100,7 @@ TEST(Birch, EverySlotReadsItsHostSource) {
        false},
       {"car name", none, [](Game::Api& g) -> Reading { return g.GetCarName(); },
        std::string("BR-CAR")},
-      {"car name while not ready", [](BirchWorld& w) { w.hudFlags.SetAnswer(kOther); },
+      {"car name while not ready", [](BirchWorld& w) { w.hudFlags.Answer(kOther); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string("BR-CAR")},
       {"car name: broken chain", BreakCarChain,
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
@@ -122,9 +113,9 @@ TEST(Birch, EverySlotReadsItsHostSource) {
 // on the x87 stack is taken off every time.
 TEST(Birch, CarMemberCallsGetTheirObjects) {
   BirchWorld world;
-  world.turbo.SetFloatAnswer(-0.25f);
-  world.turbo.SetFlagOrByte(1);
-  world.nos.SetFloatAnswer(0.5f);
+  world.turbo.Answer(-0.25f);
+  world.turbo.AnswerFlag(1);
+  world.nos.Answer(0.5f);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(world.adapter->GetBoost(), -5.0f);
     EXPECT_TRUE(world.adapter->HasBoost());
@@ -132,7 +123,7 @@ TEST(Birch, CarMemberCallsGetTheirObjects) {
   }
   EXPECT_EQ(world.turbo.Calls(), 20u);
   EXPECT_EQ(world.turbo.SeenEcx(), world.car);
-  EXPECT_NE(world.turbo.SeenFirstArgument(), 0u);
+  EXPECT_NE(world.turbo.SeenArgument(1), 0u);
   EXPECT_EQ(world.nos.Calls(), 10u);
   EXPECT_EQ(world.nos.SeenEcx(), world.car + 0x40);
 
@@ -166,19 +157,15 @@ TEST(Birch, HudFlagsFilterAtTheHostCallSite) {
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
     BirchWorld world;
-    world.hudFlags.SetAnswer(row.previousFlags);
+    world.hudFlags.Answer(row.previousFlags);
     world.PassHudFlags();
     if (row.suppressingByte) Poke<uint8_t>(row.suppressingByte, 1);
-    world.hudFlags.SetAnswer(row.flags);
-    hostsim::AfterCall after = world.PassHudFlags();
+    world.hudFlags.Answer(row.flags);
+    hostsim::Registers after = world.PassHudFlags();
 
     EXPECT_EQ(after.eax, static_cast<uint32_t>(row.received));
     EXPECT_EQ(after.edx, static_cast<uint32_t>(row.received >> 32));
-    EXPECT_EQ(after.ebx, hostsim::kSiteEbx);
-    EXPECT_EQ(after.esi, hostsim::kSiteEsi);
-    EXPECT_EQ(after.edi, hostsim::kSiteEdi);
-    EXPECT_EQ(after.ebp, hostsim::kSiteEbp);
-    EXPECT_EQ(after.stackChange, 0);
+    ExpectHostKept(HostRegisters(kHudObject), after);
     EXPECT_EQ(world.hudFlags.SeenEcx(), kHudObject);
     EXPECT_EQ(world.adapter->IsCarReady(), row.ready);
     EXPECT_EQ(world.adapter->HasNos(), row.nos);

@@ -8,13 +8,12 @@
 
 #include "edition_rows_x86.h"
 #include "support/host_memory_x86.h"
-#include "support/recording_host_x86.h"
+#include "support/host_sim_calls_x86.h"
 
 namespace {
 
-using hostsim::Answer;
+using hostsim::Convention;
 using hostsim::HostFunction;
-using hostsim::LayChain;
 using hostsim::Poke;
 
 constexpr uint32_t kHudObject = 0x00E00000;
@@ -22,38 +21,33 @@ constexpr uint32_t kHudArgument = 0x00001234;
 constexpr uint32_t kSuppressionHolder = 0xAB9D7C;
 constexpr uint32_t kSuppressionObject = 0x00E10000;
 constexpr uint32_t kDevicePointer = 0x00E20000;
+constexpr std::initializer_list<uint32_t> kNameChain = {0xACE110, 0x54, 0x20,  0x14,
+                                                        0x28,     0x40, 0x3F4, 0x40};
 constexpr uint32_t kReadyBits = (1u << 0) | (1u << 9) | (1u << 10) | (1u << 4);
 
-struct Fresh {
-  Fresh() {
-    hostsim::ResetHostMemory();
-    hostsim::ResetHostFunctions();
-  }
-};
-
 struct JuniperWorld {
-  Fresh fresh;
-  HostFunction hudFlags{0x61C0B0, Answer::Eax, 1};
-  HostFunction suppressionState{0x404CE0, Answer::Eax, 0};
-  HostFunction boost{0x55B2A0, Answer::OutCall, 2};
-  HostFunction speed{0x55AED0, Answer::OutCall, 2};
-  HostFunction firstCheck{0x55B7F0, Answer::OutCall, 2};
-  HostFunction secondCheck{0x5514F0, Answer::OutCall, 2};
-  HostFunction rpm{0x55AFD0, Answer::OutCall, 2};
-  HostFunction redline{0x55B080, Answer::OutCall, 2};
-  HostFunction gear{0x55B380, Answer::OutCall, 2};
-  HostFunction perfect{0x55B670, Answer::OutCall, 2};
-  hostsim::CallSite site{0x61DDC3, 0x61C0B0, kHudObject, {kHudArgument}};
-  uint32_t nosRecord = LayChain({0xACE110, 0x40, 0xB4});
-  uint32_t metric = LayChain({0xAB0EAC, 0x90924});
-  uint32_t name = LayChain({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40});
+  hostsim::HostSim sim;
+  HostFunction hudFlags = sim.Function(0x61C0B0, Convention::MemberEax, 4);
+  HostFunction suppressionState = sim.Function(0x404CE0, Convention::MemberEax);
+  HostFunction boost = sim.Function(0x55B2A0, Convention::OutCall);
+  HostFunction speed = sim.Function(0x55AED0, Convention::OutCall);
+  HostFunction firstCheck = sim.Function(0x55B7F0, Convention::OutCall);
+  HostFunction secondCheck = sim.Function(0x5514F0, Convention::OutCall);
+  HostFunction rpm = sim.Function(0x55AFD0, Convention::OutCall);
+  HostFunction redline = sim.Function(0x55B080, Convention::OutCall);
+  HostFunction gear = sim.Function(0x55B380, Convention::OutCall);
+  HostFunction perfect = sim.Function(0x55B670, Convention::OutCall);
+  uint32_t path = hostsim::CallSitePath(sim, 0x61DDC3, 0x61C0B0, {kHudArgument});
+  uint32_t nosRecord = sim.Chain({0xACE110, 0x40, 0xB4});
+  uint32_t metric = sim.Chain({0xAB0EAC, 0x90924});
+  uint32_t name = sim.Chain(kNameChain);
   std::unique_ptr<Game::Juniper> adapter;
 
   JuniperWorld() {
     Poke<uint32_t>(0xAC6ED4, kDevicePointer);
-    hudFlags.SetAnswer(kReadyBits);
-    firstCheck.SetAnswer(1);
-    secondCheck.SetAnswer(1);
+    hudFlags.Answer(kReadyBits);
+    firstCheck.Answer(1);
+    secondCheck.Answer(1);
     hostsim::WriteText(name, "JN-CAR");
     adapter.reset(new Game::Juniper);
     CurrentGame = adapter.get();
@@ -65,7 +59,7 @@ struct JuniperWorld {
     Poke<int32_t>(nosRecord + 0xC, count);
   }
 
-  hostsim::AfterCall PassHudFlags() { return site.Run(); }
+  hostsim::Registers PassHudFlags() { return sim.RunHostCode(path, HostRegisters(kHudObject)); }
 };
 
 using Row = SlotRow<JuniperWorld>;
@@ -78,7 +72,7 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
        kDevicePointer},
       {"no device before the holder is set", [](JuniperWorld&) { Poke<uint32_t>(0xAC6ED4, 0); },
        [](Game::Api& g) -> Reading { return *g.GetDevicePointerAddress() == nullptr; }, true},
-      {"boost from the out-call", [](JuniperWorld& w) { w.boost.SetFloatAnswer(1.25f); },
+      {"boost from the out-call", [](JuniperWorld& w) { w.boost.Answer(1.25f); },
        [](Game::Api& g) -> Reading { return g.GetBoost(); }, 1.25f},
       {"nos: no spare charge gives the level",
        [](JuniperWorld& w) { w.SetNosRecord(0.3f, 0.5f, 0); },
@@ -100,8 +94,8 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
       {"nos count without spare charges", [](JuniperWorld& w) { w.SetNosRecord(0.3f, 0.0f, 0); },
        [](Game::Api& g) -> Reading { return g.GetNosCount(); }, 1},
       {"nos count: broken chain",
-       [](JuniperWorld&) {
-         Poke<uint32_t>(LayChain({0xACE110, 0x40}), 0);
+       [](JuniperWorld& w) {
+         w.sim.BreakChain({0xACE110, 0x40, 0xB4}, 1);
        },
        [](Game::Api& g) -> Reading { return g.GetNosCount(); }, 0},
       {"has a nos count", none, [](Game::Api& g) -> Reading { return g.HasNosCount(); }, true},
@@ -110,42 +104,38 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
        0.0f},
       {"speed from the out-call, unconverted",
        [](JuniperWorld& w) {
-         w.speed.SetFloatAnswer(27.5f);
+         w.speed.Answer(27.5f);
          Poke<uint8_t>(w.metric, 1);
        },
        [](Game::Api& g) -> Reading { return g.GetSpeed(); }, 27.5f},
       {"ready: flag and both checks", none, [](Game::Api& g) -> Reading { return g.IsCarReady(); },
        true},
-      {"not ready: first check 0", [](JuniperWorld& w) { w.firstCheck.SetAnswer(0); },
+      {"not ready: first check 0", [](JuniperWorld& w) { w.firstCheck.Answer(0); },
        [](Game::Api& g) -> Reading { return g.IsCarReady(); }, false},
-      {"not ready: second check 0", [](JuniperWorld& w) { w.secondCheck.SetAnswer(0); },
+      {"not ready: second check 0", [](JuniperWorld& w) { w.secondCheck.Answer(0); },
        [](Game::Api& g) -> Reading { return g.IsCarReady(); }, false},
-      {"not ready: ready bit clear",
-       [](JuniperWorld& w) { w.hudFlags.SetAnswer(kReadyBits & ~1u); },
+      {"not ready: ready bit clear", [](JuniperWorld& w) { w.hudFlags.Answer(kReadyBits & ~1u); },
        [](Game::Api& g) -> Reading { return g.IsCarReady(); }, false},
-      {"rpm", [](JuniperWorld& w) { w.rpm.SetFloatAnswer(6150.0f); },
+      {"rpm", [](JuniperWorld& w) { w.rpm.Answer(6150.0f); },
        [](Game::Api& g) -> Reading { return g.GetRpm(); }, 6150.0f},
-      {"redline", [](JuniperWorld& w) { w.redline.SetFloatAnswer(7200.0f); },
+      {"redline", [](JuniperWorld& w) { w.redline.Answer(7200.0f); },
        [](Game::Api& g) -> Reading { return g.GetRedline(); }, 7200.0f},
-      {"gear", [](JuniperWorld& w) { w.gear.SetAnswer(static_cast<uint32_t>(-1)); },
+      {"gear", [](JuniperWorld& w) { w.gear.Answer(-1); },
        [](Game::Api& g) -> Reading { return g.GetGear(); }, -1},
       {"metric byte", [](JuniperWorld& w) { Poke<uint8_t>(w.metric, 2); },
        [](Game::Api& g) -> Reading { return g.IsMetric(); }, true},
       {"imperial byte", none, [](Game::Api& g) -> Reading { return g.IsMetric(); }, false},
       {"metric: broken chain", [](JuniperWorld&) { Poke<uint32_t>(0xAB0EAC, 0); },
        [](Game::Api& g) -> Reading { return g.IsMetric(); }, false},
-      {"perfect zone", [](JuniperWorld& w) { w.perfect.SetAnswer(2); },
+      {"perfect zone", [](JuniperWorld& w) { w.perfect.Answer(2); },
        [](Game::Api& g) -> Reading { return g.IsInPerfectZone(); }, true},
       {"out of the perfect zone", none, [](Game::Api& g) -> Reading { return g.IsInPerfectZone(); },
        false},
       {"car name while ready", none, [](Game::Api& g) -> Reading { return g.GetCarName(); },
        std::string("JN-CAR")},
-      {"no car name while not ready", [](JuniperWorld& w) { w.secondCheck.SetAnswer(0); },
+      {"no car name while not ready", [](JuniperWorld& w) { w.secondCheck.Answer(0); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
-      {"car name: broken chain",
-       [](JuniperWorld&) {
-         Poke<uint32_t>(LayChain({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4}), 0);
-       },
+      {"car name: broken chain", [](JuniperWorld& w) { w.sim.BreakChain(kNameChain, 6); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
   });
 }
@@ -154,13 +144,15 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
 // when the first already says no.
 TEST(Juniper, ReadinessAlwaysAsksBothHostChecksInOrder) {
   JuniperWorld world;
+  hostsim::CallOrder order(world.sim, {world.firstCheck, world.secondCheck});
   world.PassHudFlags();
-  for (uint32_t first : {1u, 0u}) {
-    world.firstCheck.SetAnswer(first);
+  for (int first : {1, 0}) {
+    world.firstCheck.Answer(first);
     uint32_t callsBefore = world.secondCheck.Calls();
     EXPECT_EQ(world.adapter->IsCarReady(), first != 0);
     EXPECT_EQ(world.secondCheck.Calls(), callsBefore + 1);
-    EXPECT_LT(world.firstCheck.LastCallOrder(), world.secondCheck.LastCallOrder());
+    std::vector<uint32_t> latest = order.Latest();
+    EXPECT_EQ(latest[1], latest[0] + 1);
   }
 }
 
@@ -191,21 +183,17 @@ TEST(Juniper, HudFlagsFilterAtTheHostCallSite) {
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
     JuniperWorld world;
-    world.hudFlags.SetAnswer(row.previousFlags);
+    world.hudFlags.Answer(row.previousFlags);
     world.PassHudFlags();
     Poke<uint32_t>(kSuppressionHolder, row.suppressionHolder);
-    world.suppressionState.SetAnswer(row.suppressionState);
-    world.hudFlags.SetAnswer(row.flags);
-    hostsim::AfterCall after = world.PassHudFlags();
+    world.suppressionState.Answer(row.suppressionState);
+    world.hudFlags.Answer(row.flags);
+    hostsim::Registers after = world.PassHudFlags();
 
     EXPECT_EQ(after.eax, row.received);
-    EXPECT_EQ(after.ebx, hostsim::kSiteEbx);
-    EXPECT_EQ(after.esi, hostsim::kSiteEsi);
-    EXPECT_EQ(after.edi, hostsim::kSiteEdi);
-    EXPECT_EQ(after.ebp, hostsim::kSiteEbp);
-    EXPECT_EQ(after.stackChange, 0);
+    ExpectHostKept(HostRegisters(kHudObject), after);
     EXPECT_EQ(world.hudFlags.SeenEcx(), kHudObject);
-    EXPECT_EQ(world.hudFlags.SeenFirstArgument(), kHudArgument);
+    EXPECT_EQ(world.hudFlags.SeenArgument(1), kHudArgument);
     EXPECT_EQ(world.suppressionState.Calls(), row.stateCalls);
     if (row.stateCalls) EXPECT_EQ(world.suppressionState.SeenEcx(), kSuppressionObject);
     EXPECT_EQ(world.adapter->IsCarReady(), row.ready);

@@ -8,13 +8,12 @@
 
 #include "edition_rows_x86.h"
 #include "support/host_memory_x86.h"
-#include "support/recording_host_x86.h"
+#include "support/host_sim_calls_x86.h"
 
 namespace {
 
-using hostsim::Answer;
+using hostsim::Convention;
 using hostsim::HostFunction;
-using hostsim::LayChain;
 using hostsim::Poke;
 
 constexpr uint32_t kHudObject = 0x00E00000;
@@ -25,27 +24,20 @@ constexpr uint32_t kReadyInt = 0x1278FF8;
 constexpr uint64_t kOther = (1ull << 40) | (1ull << 1) | 0x10;
 constexpr uint64_t kReadyFlags = 0b1101 | kOther;
 
-struct Fresh {
-  Fresh() {
-    hostsim::ResetHostMemory();
-    hostsim::ResetHostFunctions();
-  }
-};
-
 struct LarchWorld {
-  Fresh fresh;
-  HostFunction hudFlags{0x5CA090, Answer::EdxEax, 1};
-  hostsim::CallSite site{0x5D5113, 0x5CA090, kHudObject, {kHudArgument}};
-  uint32_t car = LayChain({0xDE93E0, 0x3C, 0x0});
-  uint32_t speed = LayChain({0xDE93E0, 0x68});
-  uint32_t speedbreaker = LayChain({0xDE99B8, 0x34});
-  uint32_t redline = LayChain({0xDE93E0, 0x3C, 0xE0, 0xADC});
-  uint32_t metric = LayChain({0x1284610, 0x4, 0x60, 0x14});
-  uint32_t name = LayChain({0xDE93E0, 0x50, 0x1C, 0x64, 0x30});
+  hostsim::HostSim sim;
+  HostFunction hudFlags = sim.Function(0x5CA090, Convention::MemberEdxEax, 4);
+  uint32_t path = hostsim::CallSitePath(sim, 0x5D5113, 0x5CA090, {kHudArgument});
+  uint32_t speed = sim.Chain({0xDE93E0, 0x68});
+  uint32_t car = sim.Chain({0xDE93E0, 0x3C, 0x0});
+  uint32_t speedbreaker = sim.Chain({0xDE99B8, 0x34});
+  uint32_t redline = sim.Chain({0xDE93E0, 0x3C, 0xE0, 0xADC});
+  uint32_t metric = sim.Chain({0x1284610, 0x4, 0x60, 0x14});
+  uint32_t name = sim.Chain({0xDE93E0, 0x50, 0x1C, 0x64, 0x30});
   std::unique_ptr<Game::Larch> adapter;
 
   LarchWorld() {
-    hudFlags.SetAnswer(kReadyFlags);
+    hudFlags.Answer(kReadyFlags);
     Poke<uint32_t>(kHudObject + 0x2A4, 1);
     Poke<int32_t>(kHostState, 6);
     Poke<int32_t>(kReadyInt, 1);
@@ -54,7 +46,7 @@ struct LarchWorld {
     CurrentGame = adapter.get();
   }
 
-  hostsim::AfterCall PassHudFlags() { return site.Run(); }
+  hostsim::Registers PassHudFlags() { return sim.RunHostCode(path, HostRegisters(kHudObject)); }
 };
 
 TEST(Larch, EverySlotReadsItsHostSource) {
@@ -91,8 +83,8 @@ TEST(Larch, EverySlotReadsItsHostSource) {
       {"redline", [](LarchWorld& w) { Poke<float>(w.redline, 8000.0f); },
        [](Game::Api& g) -> Reading { return g.GetRedline(); }, 8000.0f},
       {"redline: broken chain",
-       [](LarchWorld&) {
-         Poke<uint32_t>(LayChain({0xDE93E0, 0x3C, 0xE0}), 0);
+       [](LarchWorld& w) {
+         w.sim.BreakChain({0xDE93E0, 0x3C, 0xE0, 0xADC}, 2);
        },
        [](Game::Api& g) -> Reading { return g.GetRedline(); }, 0.0f},
       {"gear", [](LarchWorld& w) { Poke<int32_t>(w.car + 0x38, 4); },
@@ -101,8 +93,8 @@ TEST(Larch, EverySlotReadsItsHostSource) {
        [](Game::Api& g) -> Reading { return g.IsMetric(); }, true},
       {"imperial", none, [](Game::Api& g) -> Reading { return g.IsMetric(); }, false},
       {"metric: broken chain",
-       [](LarchWorld&) {
-         Poke<uint32_t>(LayChain({0x1284610, 0x4}), 0);
+       [](LarchWorld& w) {
+         w.sim.BreakChain({0x1284610, 0x4, 0x60, 0x14}, 1);
        },
        [](Game::Api& g) -> Reading { return g.IsMetric(); }, false},
       {"never in a perfect zone", none, [](Game::Api& g) -> Reading { return g.IsInPerfectZone(); },
@@ -112,8 +104,8 @@ TEST(Larch, EverySlotReadsItsHostSource) {
       {"no car name while not ready", [](LarchWorld&) { Poke<int32_t>(kReadyInt, 0); },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
       {"car name: broken chain",
-       [](LarchWorld&) {
-         Poke<uint32_t>(LayChain({0xDE93E0, 0x50, 0x1C, 0x64}), 0);
+       [](LarchWorld& w) {
+         w.sim.BreakChain({0xDE93E0, 0x50, 0x1C, 0x64, 0x30}, 3);
        },
        [](Game::Api& g) -> Reading { return g.GetCarName(); }, std::string()},
   });
@@ -168,19 +160,15 @@ TEST(Larch, HudFlagsFilterAtTheHostCallSite) {
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
     LarchWorld world;
-    world.hudFlags.SetAnswer(row.flags);
+    world.hudFlags.Answer(row.flags);
     Poke<uint32_t>(kHudObject + 0x2A4, row.objectField);
-    hostsim::AfterCall after = world.PassHudFlags();
+    hostsim::Registers after = world.PassHudFlags();
 
     EXPECT_EQ(after.eax, static_cast<uint32_t>(row.received));
     EXPECT_EQ(after.edx, static_cast<uint32_t>(row.received >> 32));
-    EXPECT_EQ(after.ebx, hostsim::kSiteEbx);
-    EXPECT_EQ(after.esi, hostsim::kSiteEsi);
-    EXPECT_EQ(after.edi, hostsim::kSiteEdi);
-    EXPECT_EQ(after.ebp, hostsim::kSiteEbp);
-    EXPECT_EQ(after.stackChange, 0);
+    ExpectHostKept(HostRegisters(kHudObject), after);
     EXPECT_EQ(world.hudFlags.SeenEcx(), kHudObject);
-    EXPECT_EQ(world.hudFlags.SeenFirstArgument(), kHudArgument);
+    EXPECT_EQ(world.hudFlags.SeenArgument(1), kHudArgument);
     EXPECT_EQ(world.adapter->IsCarReady(), row.ready);
   }
 }
