@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kHudFlagsCallSite = 0x61DDC3;
 constexpr uint32_t kHudFlagsFunction = 0x61C0B0;
-constexpr uint32_t kSuppressionObject = 0xAB9D7C;
+constexpr uint32_t kSuppressionHolder = 0xAB9D7C;
 constexpr uint32_t kSuppressionStateFunction = 0x404CE0;
 constexpr uint32_t kSuppressingState = 3;
 
@@ -45,7 +45,7 @@ IDirect3DDevice9* noDevice = nullptr;
 uint32_t HOST_THISCALL FilterHudFlags(void* object, uint32_t argument) {
   uint32_t flags = Host::MemberCall<uint32_t>(kHudFlagsFunction, object, argument);
   readyFlag = false;
-  uint32_t suppression = static_cast<uint32_t>(Host::ReadInt({kSuppressionObject}));
+  uint32_t suppression = Host::ResolveAddress({kSuppressionHolder, 0});
   if (suppression != 0 &&
       Host::MemberCall<uint32_t>(kSuppressionStateFunction, reinterpret_cast<void*>(suppression)) ==
           kSuppressingState)
