@@ -72,6 +72,7 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
        kDevicePointer},
       {"no device before the holder is set", [](JuniperWorld&) { Poke<uint32_t>(0xAC6ED4, 0); },
        [](Game::Api& g) -> Reading { return *g.GetDevicePointerAddress() == nullptr; }, true},
+      {"shake", none, [](Game::Api& g) -> Reading { return g.GetShakeFactor(); }, 0.0f},
       {"boost from the out-call", [](JuniperWorld& w) { w.boost.Answer(1.25f); },
        [](Game::Api& g) -> Reading { return g.GetBoost(); }, 1.25f},
       {"nos: no spare charge gives the level",
