@@ -31,6 +31,10 @@ std::string HostPath(const std::string& windowsPath);
 // The executable's image as GetModuleHandleA(NULL) returns it: a DOS header
 // and a PE header whose AddressOfEntryPoint tests choose.
 void SetEntryPoint(uint32_t addressOfEntryPoint);
+// Makes GetModuleHandleA(NULL) return `base` instead: an image whose headers
+// the test has written there itself (a simulated host executable, at its
+// preferred base or relocated). Null goes back to the built-in image.
+void SetExecutableImage(const void* base);
 
 // Modules that GetModuleHandleA finds besides the executable (e.g. "d3d9.dll").
 void SetModuleLoaded(const std::string& name, bool loaded);

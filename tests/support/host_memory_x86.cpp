@@ -97,11 +97,15 @@ CodeWriter& CodeWriter::Emit32(uint32_t value) {
 
 CodeWriter& CodeWriter::Bytes(std::initializer_list<uint8_t> bytes) { return Emit(bytes); }
 
+CodeWriter& CodeWriter::Word(uint32_t value) { return Emit32(value); }
+
 CodeWriter& CodeWriter::MovEax(uint32_t value) { return Emit({0xB8}).Emit32(value); }
 
-CodeWriter& CodeWriter::MovEdx(uint32_t value) { return Emit({0xBA}).Emit32(value); }
+CodeWriter& CodeWriter::MovEcx(uint32_t value) { return Emit({0xB9}).Emit32(value); }
 
 CodeWriter& CodeWriter::Push(uint32_t value) { return Emit({0x68}).Emit32(value); }
+
+CodeWriter& CodeWriter::MovEdx(uint32_t value) { return Emit({0xBA}).Emit32(value); }
 
 CodeWriter& CodeWriter::StoreEax(uint32_t address) { return Emit({0xA3}).Emit32(address); }
 
@@ -126,6 +130,18 @@ CodeWriter& CodeWriter::LoadFloatFromStack(uint8_t offset) {
 CodeWriter& CodeWriter::MultiplyFloat(uint32_t address) {
   return Emit({0xD8, 0x0D}).Emit32(address);
 }
+
+CodeWriter& CodeWriter::Load(Reg reg, uint32_t address) {
+  if (reg == Eax) return Emit({0xA1}).Emit32(address);
+  return Emit({0x8B, static_cast<uint8_t>(0x05 | reg << 3)}).Emit32(address);
+}
+
+CodeWriter& CodeWriter::Store(uint32_t address, Reg reg) {
+  if (reg == Eax) return Emit({0xA3}).Emit32(address);
+  return Emit({0x89, static_cast<uint8_t>(0x05 | reg << 3)}).Emit32(address);
+}
+
+CodeWriter& CodeWriter::StoreDouble(uint32_t address) { return Emit({0xDD, 0x1D}).Emit32(address); }
 
 CodeWriter& CodeWriter::Call(uint32_t destination) {
   uint32_t displacement = destination - (next + 5);

@@ -50,16 +50,23 @@ DWORD PageProtection(uint32_t address);
 // instruction. Registers named in a helper are the only ones it changes.
 class CodeWriter {
  public:
+  enum Reg : uint8_t { Eax, Ecx, Edx, Ebx, Esp, Ebp, Esi, Edi };
+
   explicit CodeWriter(uint32_t address) : start(address), next(address) {}
 
   uint32_t Start() const { return start; }
   uint32_t Here() const { return next; }
 
   CodeWriter& Bytes(std::initializer_list<uint8_t> bytes);
+  // A 32-bit immediate or address, after opcode bytes given with Bytes.
+  CodeWriter& Word(uint32_t value);
   CodeWriter& MovEax(uint32_t value);
+  CodeWriter& MovEcx(uint32_t value);
   CodeWriter& MovEdx(uint32_t value);
-  // push value
   CodeWriter& Push(uint32_t value);
+  // mov reg, [address] / mov [address], reg
+  CodeWriter& Load(Reg reg, uint32_t address);
+  CodeWriter& Store(uint32_t address, Reg reg);
   // mov [address], eax / ecx / edx
   CodeWriter& StoreEax(uint32_t address);
   CodeWriter& StoreEcx(uint32_t address);
@@ -74,6 +81,8 @@ class CodeWriter {
   CodeWriter& LoadFloat(uint32_t address);
   CodeWriter& LoadFloatFromStack(uint8_t offset);
   CodeWriter& MultiplyFloat(uint32_t address);
+  // fstp qword [address]: takes an x87 result off the stack.
+  CodeWriter& StoreDouble(uint32_t address);
   CodeWriter& Call(uint32_t destination);
   CodeWriter& Jmp(uint32_t destination);
   // ret, removing `argumentBytes` of stack arguments.

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -53,6 +54,14 @@ ExeImage& Image() {
     return i;
   }();
   return image;
+}
+
+// Where a test has put its own executable image; null for the built-in one.
+std::atomic<const void*> testImage{nullptr};
+
+HMODULE ExecutableModule() {
+  const void* base = testImage.load();
+  return reinterpret_cast<HMODULE>(const_cast<void*>(base ? base : Image().bytes));
 }
 
 // The plug-in's own module as GetModuleHandleExA(FROM_ADDRESS) reports it.
@@ -105,6 +114,7 @@ void ResetProcess() {
     State() = Process{};
     SetEntryPoint(0);
   }
+  testImage = nullptr;
   UseManualClock(false);
   ResetGraphics();
 }
@@ -127,8 +137,7 @@ std::string HostPath(const std::string& windowsPath) {
   }
   std::string relative;
   if (IsAbsoluteWindowsPath(path)) {
-    if (exeFolder.empty() || Lower(path.substr(0, exeFolder.size())) != Lower(exeFolder))
-      return {};
+    if (exeFolder.empty() || Lower(path.substr(0, exeFolder.size())) != Lower(exeFolder)) return {};
     relative = path.substr(exeFolder.size());
   } else {
     relative = path;
@@ -155,6 +164,8 @@ std::string HostPath(const std::string& windowsPath) {
 void SetEntryPoint(uint32_t addressOfEntryPoint) {
   std::memcpy(Image().bytes + kPeHeaderOffset + kEntryPointField, &addressOfEntryPoint, 4);
 }
+
+void SetExecutableImage(const void* base) { testImage = base; }
 
 void SetModuleLoaded(const std::string& name, bool loaded) {
   std::lock_guard<std::mutex> lock(ProcessMutex());
@@ -196,7 +207,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
-  if (!moduleName) return reinterpret_cast<HMODULE>(standin::Image().bytes);
+  if (!moduleName) return standin::ExecutableModule();
   std::lock_guard<std::mutex> lock(standin::ProcessMutex());
   auto it = State().modules.find(standin::Lower(moduleName));
   if (it == State().modules.end() || !it->second) return nullptr;
@@ -223,7 +234,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   }
   if (module == reinterpret_cast<HMODULE>(&standin::pluginModule))
     path = standin::ExeFolder(path) + "scripts\\Dashwright.asi";
-  else if (module && module != reinterpret_cast<HMODULE>(standin::Image().bytes))
+  else if (module && module != standin::ExecutableModule())
     return 0;
   if (!fileName || size == 0) return 0;
   // As Windows does: a name that does not fit is cut and still terminated,
