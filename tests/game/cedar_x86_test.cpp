@@ -64,7 +64,7 @@ TEST_F(CedarTest, SlotsReadTheHostsDataAndGiveNeutralValuesOnBrokenChains) {
       {"HasNosCount", {}, 0},
       {"HasSpeedbreaker", {}, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(CallSlot(cedar, c.slot), c.expected) << c.slot;
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(CallSlot(cedar, c.slot), c.expected) << c.slot;
   EXPECT_EQ(cedar.GetCarName(), "CD_VANTA");
   EXPECT_EQ(reinterpret_cast<uintptr_t>(cedar.GetDevicePointerAddress()),
             CedarHost::kDevicePointer);
