@@ -13,7 +13,7 @@ preview: deps
 	@mkdir -p out
 	@./build/native/tools/preview/dashwright-preview --size 1280x720 \
 	  --set rpm=7150 --set redline=7500 --set speed=187.4 --set gear=4 \
-	  --set boost=12.5 --set nos=0.72 --set noscount=2 --set speedbreaker=0.35 \
+	  --set boost=12.5 --set nos=0.72 --set noscount=2 --set hasnoscount=1 --set speedbreaker=0.35 \
 	  --set metric=1 --set hasboost=1 --set hasnos=1 --set ready=1 --set car=Drifter \
 	  --out out/preview.png >/dev/null
 	@echo "$$(pwd)/out/preview.png"

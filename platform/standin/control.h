@@ -55,10 +55,15 @@ HWND CreateTestWindow(WNDPROC procedure);
 LRESULT SendTestMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The performance counter (1 GHz). By default it follows the real monotonic
-// clock; a manual clock only moves when told to, and Sleep then advances it.
+// clock; a manual clock only moves when told to, and Sleep then moves it on
+// to the sleeper's wake-up time at once (threads sleeping side by side share
+// that time rather than add theirs up).
 void UseManualClock(bool manual);
 void AdvanceClock(int64_t nanoseconds);
 uint64_t TotalSleptMilliseconds();
+// Returns once the manual clock reads at least `nanoseconds`, without moving
+// it: a thread playing the game waits for time that others' sleeps pass.
+void WaitForClock(int64_t nanoseconds);
 
 // Waits for every thread started with CreateThread to end.
 void JoinThreads();
@@ -112,13 +117,20 @@ struct LiveObjects {
   int sprites;
   int fonts;
   int surfaces;
+  friend bool operator==(const LiveObjects&, const LiveObjects&) = default;
 };
 LiveObjects Live();
 // Release calls on objects whose count had already dropped to zero.
 int OverReleases();
 
+// For benchmarks of the code that draws: with rasterisation off, draw calls
+// are checked and counted as ever but no pixel is touched; with the call
+// log off, no call is logged, nor formatted for the log. ResetProcess turns
+// both on again.
+void SetRasterization(bool on);
+void SetCallLog(bool on);
+
 // Writes 32-bit ARGB pixels (row-major, no padding) as a PNG file.
-bool WritePng(const std::string& path, unsigned width, unsigned height,
-              const uint32_t* argb);
+bool WritePng(const std::string& path, unsigned width, unsigned height, const uint32_t* argb);
 
 }  // namespace standin

@@ -45,6 +45,8 @@ std::string& IniReader::Trim(std::string& text, bool left, bool right) {
 
 void IniReader::ForEachLine(std::string_view text,
                             const std::function<void(const IniLine&)>& visit) {
+  // A text-mode read on Windows ends at the first Ctrl-Z.
+  text = text.substr(0, text.find('\x1A'));
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {

@@ -4,10 +4,6 @@ Game::Api* CurrentGame = nullptr;
 
 namespace Game {
 
-// Attaching the HUD to the game's device comes with the device hook; until
-// then an adapter's start-up has nothing to wait for.
-void BaseGame::Init() {}
-
 float BaseGame::GetShakeFactor() { return 0.0f; }
 
 int BaseGame::GetNosCount() { return 0; }

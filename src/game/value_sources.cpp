@@ -17,11 +17,11 @@ int Truncate(float value) {
   return static_cast<int>(value);
 }
 
+}  // namespace
+
 int RpmWhole() { return Truncate(RpmThousands() * 1000); }
 
 int SpeedWhole() { return Truncate(SpeedDisplay()); }
-
-}  // namespace
 
 float RpmThousands() { return CurrentGame->GetRpm() / 1000; }
 

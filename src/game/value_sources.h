@@ -12,6 +12,10 @@ int RpmOnesDigit();
 int RpmTensDigit();
 int RpmHundredsDigit();
 int RpmThousandsDigit();
+// RpmThousands() × 1000 and SpeedDisplay() truncated toward zero; a value
+// beyond int's range gives its nearest end, and NaN gives 0.
+int RpmWhole();
+int SpeedWhole();
 float SpeedDisplay();
 int SpeedOnesDigit();
 int SpeedTensDigit();

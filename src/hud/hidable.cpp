@@ -1,5 +1,7 @@
 #include "hud/hidable.h"
 
+#include <cmath>
+
 #include "core/delta_time.h"
 
 HUD_Hidable::HUD_Hidable(ValueSource valueSource, bool alwaysVisible, float maxValue)
@@ -19,7 +21,9 @@ void HUD_Hidable::Update() {
 }
 
 D3DCOLOR HUD_Hidable::ApplyAlpha(D3DCOLOR color) {
-  if (alpha == maxValue) return color;
+  // Fading off for a maximum that is not a number leaves alpha unequal to
+  // itself; it is off all the same, and NaN has no alpha byte.
+  if (alpha == maxValue || std::isnan(alpha)) return color;
   const auto a = static_cast<D3DCOLOR>(static_cast<float>(color >> 24) * alpha);
   return (color & 0x00FFFFFF) | (a << 24);
 }

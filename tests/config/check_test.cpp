@@ -144,6 +144,36 @@ TEST(Checker, CarsOwnHud) {
                  {{"CARS/ABC/Dashwright/hud.ini", 1, true, "has no HUD of its own"}});
 }
 
+// With CustomCarHUDs 2 a car without a HUD of its own shows none: the default
+// HUD, mistakes and all, is not what that car shows.
+TEST(Checker, CarWithoutHudUnderModeTwoShowsNone) {
+  TempFolder game;
+  game.Write("scripts/Gauges/hud.ini", "[GEAR]\nEnabled=1\nSize=64\nsize=3\n");
+  game.Write("CARS/XYZ/Dashwright/hud.ini", "[GEAR]\nEnabled=1\nSize=64\n");
+  struct Case {
+    int mode;
+    const char* car;
+    std::vector<Expected> findings;
+  };
+  const Case cases[] = {
+      {2, "ABC", {{"CARS/ABC/Dashwright/hud.ini", 1, true, "no HUD is shown for it"}}},
+      {2, "XYZ", {}},
+      {2, "", {{"scripts/Gauges/hud.ini", 4, true, "unknown key 'size'"}}},
+      {1,
+       "ABC",
+       {{"CARS/ABC/Dashwright/hud.ini", 1, true, "has no HUD of its own"},
+        {"scripts/Gauges/hud.ini", 4, true, "unknown key 'size'"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", car '" << c.car << "'");
+    game.Write("scripts/Dashwright.ini",
+               "[GENERAL]\nHUDpath=Gauges\\\nIniName=hud.ini\n"
+               "CustomCarHUDs=" +
+                   std::to_string(c.mode) + "\n");
+    ExpectFindings(game.path(), Check(game.path(), c.car), c.findings);
+  }
+}
+
 struct CliRun {
   int status;
   std::string out;

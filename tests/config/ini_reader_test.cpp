@@ -65,6 +65,9 @@ TEST_F(IniFileTest, LinesAreStoredByTheDialectsRules) {
       {"keys are case-sensitive", "[GENERAL]\nscale=2\n", "GENERAL", "Scale", std::nullopt},
       {"last line without line feed", "[S]\nK=v", "S", "K", "v"},
       {"empty file", "", "", "", std::nullopt},
+      {"Ctrl-Z ends the last line", "[S]\nTexture=bg.png\x1A", "S", "Texture", "bg.png"},
+      {"Ctrl-Z ends the file", "[S]\nA=1\x1A\nB=2\n", "S", "B", std::nullopt},
+      {"... also inside a value", "[S]\nA=x\x1Ay\n", "S", "A", "x"},
   };
   for (const StoredCase& c : cases) {
     IniReader reader = Parse(c.text);

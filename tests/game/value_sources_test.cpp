@@ -21,6 +21,9 @@ TEST_F(ValueSources, RpmDigitsAreCellsOfTheWholeEngineSpeed) {
   const Case cases[] = {
       {850, 1, 6, 9, 1},      {0, 1, 1, 1, 1},      {7349.9f, 10, 5, 4, 8},
       {12500, 1, 1, 6, 3},    {-850, 1, -4, -7, 1},
+      // Whole engine speeds come out whole only if every step is rounded to
+      // single precision, as the formula is written for.
+      {1024, 5, 3, 1, 2},     {2048, 9, 5, 1, 3},
   };
   for (const Case& c : cases) {
     game.rpm = c.rpm;

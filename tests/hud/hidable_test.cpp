@@ -21,6 +21,9 @@ TEST_F(Hidable, WithoutFadingKeepsColoursAsTheyAre) {
   HUD_Hidable hidable(Shown, true, 10);
   EXPECT_EQ(hidable.alpha, 10);
   EXPECT_EQ(hidable.ApplyAlpha(0x80123456), 0x80123456u);
+  // A maximum that is not a number is not equal to itself, yet fading is off.
+  HUD_Hidable unscaled(Shown, true, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(unscaled.ApplyAlpha(0x80123456), 0x80123456u);
   HUD_Hidable hidden(Shown, false, 10);
   EXPECT_EQ(hidden.alpha, 0);
 }

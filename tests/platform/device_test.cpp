@@ -355,6 +355,34 @@ TEST_F(Devices, TheCallLogKeepsTheLatestCallsWithinItsCapacity) {
   EXPECT_EQ(log.back().args[1], 0x1234);
 }
 
+// The benchmark switches take away only what they name, and a reset of the
+// process turns both on again.
+TEST_F(Devices, BenchmarkSwitchesLeaveOutDrawingOrLogging) {
+  const struct { bool raster, log; } cases[] = {{false, true}, {true, false}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "raster " << c.raster << ", log " << c.log);
+    standin::SetRasterization(c.raster);
+    standin::SetCallLog(c.log);
+    standin::ClearCallLog();
+    DiffuseOnly();
+    Fill(0xFF000000);
+    device->BeginScene();
+    EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFFFF0000), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, nullptr, sizeof(graphics::Vertex)),
+              D3DERR_INVALIDCALL);
+    device->EndScene();
+    EXPECT_EQ(At(4, 4), c.raster ? 0xFFFF0000u : 0xFF000000u);
+    EXPECT_EQ(standin::CallsNamed("DrawPrimitiveUP").size(), c.log ? 2u : 0u);
+  }
+  standin::ResetProcess();
+  Fill(0xFF000000);
+  device->BeginScene();
+  DrawQuad(0, 0, 8, 8, 0xFFFF0000);
+  device->EndScene();
+  EXPECT_EQ(At(4, 4), 0xFFFF0000u);
+  EXPECT_EQ(standin::CallsNamed("DrawPrimitiveUP").size(), 1u);
+}
+
 TEST_F(Devices, SavedPicturesReadBackAsTheBufferShowsThem) {
   DiffuseOnly();
   Fill(0x40102030);  // the alpha of a back buffer is not part of the picture

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "standin/control.h"
 #include "system.h"
@@ -151,6 +152,27 @@ TEST(Clock, ManualClockMovesOnlyWhenToldAndWithSleep) {
   QueryPerformanceCounter(&b);
   EXPECT_EQ(b.QuadPart - a.QuadPart, 19500000);
   EXPECT_EQ(standin::TotalSleptMilliseconds(), 3u);
+}
+
+TEST(Clock, WaitingThreadWakesWhenOthersHaveSleptThroughItsTime) {
+  standin::UseManualClock(true);
+  constexpr int64_t kTenSeconds = 10'000'000'000;
+  std::atomic<int64_t> woke{-1};
+  std::thread game([&] {
+    standin::WaitForClock(kTenSeconds);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    woke = now.QuadPart;
+  });
+  for (int second = 0; second < 10; ++second) {
+    EXPECT_EQ(woke.load(), -1) << "after " << second << " s";
+    Sleep(1000);
+  }
+  game.join();
+  LARGE_INTEGER end;
+  QueryPerformanceCounter(&end);
+  EXPECT_EQ(woke.load(), kTenSeconds);
+  EXPECT_EQ(end.QuadPart, kTenSeconds);
 }
 
 std::atomic<int> threadRuns{0};

@@ -63,6 +63,13 @@ std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carNam
   if (!carName.empty()) {
     std::string carFile = GetCarHudFile(carName);
     carHasHud = IsSafeCarName(carName) && CanOpenForReading(game.Openable(carFile));
+    if (!carHasHud && config.CustomCarHUDs == 2) {
+      // The default HUD is not shown for this car, so nothing in it matters.
+      report.Error(game.Display(carFile), 1,
+                   "the car '" + carName +
+                       "' has no HUD of its own; with CustomCarHUDs 2 no HUD is shown for it");
+      return report.Sorted();
+    }
     if (!carHasHud)
       report.Error(game.Display(carFile), 1, "the car '" + carName + "' has no HUD of its own");
     else if (config.CustomCarHUDs == 0)

@@ -7,9 +7,7 @@
 
 #include "config/load_config.h"
 #include "core/debug_overlay.h"
-#include "hud/shift_icon.h"
-#include "hud/static.h"
-#include "hud/units.h"
+#include "hud/hud.h"
 #include "hud/zeroed.h"
 #include "render/texture_cache.h"
 #include "sample_hud.h"
@@ -26,8 +24,8 @@ int Usage() {
                "                          [--out FILE.png]\n"
                "--game: the game folder to take scripts\\Dashwright.ini from; a sample HUD\n"
                "        when left out\n"
-               "names: rpm redline speed gear boost nos noscount speedbreaker metric perfect\n"
-               "       hasboost hasnos ready car\n");
+               "names: rpm redline speed gear boost nos noscount speedbreaker shake metric\n"
+               "       perfect hasboost hasnos hasnoscount hasspeedbreaker ready car\n");
   return 2;
 }
 
@@ -40,40 +38,6 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
   height = h;
   return true;
 }
-
-// The elements that exist so far, built and drawn as the HUD will: in its
-// creation order, each only when its section is enabled; none of the three
-// takes a value source from the builder.
-struct SimpleHud {
-  HUD_Static* background = nullptr;
-  HUD_Units* units = nullptr;
-  HUD_ShiftIcon* shiftIcon = nullptr;
-
-  explicit SimpleHud(IDirect3DDevice9* device) {
-    try {
-      if (hudConfig.background.Enabled)
-        background = NewZeroed<HUD_Static>(device, hudConfig.background);
-      if (hudConfig.units.Enabled) units = NewZeroed<HUD_Units>(device, hudConfig.units);
-      if (hudConfig.shiftIcon.Enabled)
-        shiftIcon = NewZeroed<HUD_ShiftIcon>(device, hudConfig.shiftIcon);
-    } catch (const std::string& text) {
-      MessageBoxA(nullptr, text.c_str(), "Dashwright", MB_ICONERROR);
-    }
-  }
-  ~SimpleHud() {
-    DeleteZeroed(background);
-    DeleteZeroed(units);
-    DeleteZeroed(shiftIcon);
-  }
-  SimpleHud(const SimpleHud&) = delete;
-  SimpleHud& operator=(const SimpleHud&) = delete;
-
-  void Draw() {
-    if (background) background->Draw();
-    if (units) units->Draw();
-    if (shiftIcon) shiftIcon->Draw();
-  }
-};
 
 // A fresh folder under the system's temporary one; empty when none can be
 // made.
@@ -133,8 +97,11 @@ int main(int argc, char** argv) {
   device->BeginScene();
   device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
   if (game.IsCarReady() && !IsHudSuppressed()) {
-    SimpleHud hud(device);
-    hud.Draw();
+    // The plug-in's own builder and drawing order, so that any HUD folder
+    // shows here as it would in the game.
+    HUD* hud = NewZeroed<HUD>(device);
+    hud->Draw();
+    DeleteZeroed(hud);
     if (hudConfig.ShowDebugInfo) DrawDebugInfo(0, device);
   }
   device->EndScene();

@@ -1,7 +1,8 @@
 // A small complete game folder to draw a HUD from when no real one is at
-// hand: the settings file, a HUD description with a dial background, the
-// speed-unit label and the shift icon in the bottom-right corner, and their
-// textures.
+// hand: the settings file, a HUD description that uses all fifteen
+// sections (two large gauges, three small ones, the readouts, the bars, the
+// gear and nitrous count, the units label and the shift icon on a panel in
+// the bottom-right corner), and their textures.
 #pragma once
 
 #include <string>

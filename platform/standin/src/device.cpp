@@ -238,7 +238,11 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
     default:  // points and lines are not drawn by this device
       return D3DERR_INVALIDCALL;
   }
-  std::vector<RasterVertex> v;
+  if (!RasterizationOn()) return D3D_OK;
+  // Kept from draw to draw: a steady frame of the game allocates nothing,
+  // and tests that count its allocations count only the plug-in's.
+  static thread_local std::vector<RasterVertex> v;
+  v.clear();
   v.reserve(vertices);
   const auto* bytes = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < vertices; ++i) v.push_back(ReadVertex(bytes + i * stride, layout));

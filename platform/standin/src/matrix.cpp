@@ -54,10 +54,11 @@ D3DXMATRIX* WINAPI D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2
                                               float scalingRotation, const D3DXVECTOR2* scaling,
                                               const D3DXVECTOR2* rotationCenter, float rotation,
                                               const D3DXVECTOR2* translation) {
-  standin::LogCall("D3DXMatrixTransformation2D", {},
-                   VectorText(scalingCenter) + " | " + standin::FloatText({scalingRotation}) +
-                       " | " + VectorText(scaling) + " | " + VectorText(rotationCenter) + " | " +
-                       standin::FloatText({rotation}) + " | " + VectorText(translation));
+  if (standin::CallLogOn())
+    standin::LogCall("D3DXMatrixTransformation2D", {},
+                     VectorText(scalingCenter) + " | " + standin::FloatText({scalingRotation}) +
+                         " | " + VectorText(scaling) + " | " + VectorText(rotationCenter) + " | " +
+                         standin::FloatText({rotation}) + " | " + VectorText(translation));
   const D3DXVECTOR2 sc = scalingCenter ? *scalingCenter : D3DXVECTOR2(0, 0);
   const D3DXVECTOR2 rc = rotationCenter ? *rotationCenter : D3DXVECTOR2(0, 0);
   const D3DXMATRIX ms = scaling ? Scaling(scaling->x, scaling->y) : Identity();

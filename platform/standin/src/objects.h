@@ -45,6 +45,9 @@ class QuietCalls {
   QuietCalls& operator=(const QuietCalls&) = delete;
 };
 bool CallsQuiet();
+// The two benchmark switches of control.h.
+bool CallLogOn();
+bool RasterizationOn();
 
 // A failure that FailNext planted for `function`; only calls that the
 // caller makes consume one, not those the stand-in makes quietly.

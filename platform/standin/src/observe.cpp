@@ -1,6 +1,7 @@
 // What tests observe of the graphics side: the call log and the counts of
 // live and over-released objects.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -24,6 +25,8 @@ Books& TheBooks() {
 }
 
 thread_local int quietDepth = 0;
+std::atomic<bool> callLogOn{true};
+std::atomic<bool> rasterizationOn{true};
 
 // State blocks are counted nowhere.
 void AddLive(LiveObjects& live, Kind kind, int delta) {
@@ -48,7 +51,7 @@ void AddLive(LiveObjects& live, Kind kind, int delta) {
 }  // namespace
 
 void LogCall(const char* name, std::initializer_list<int64_t> args, std::string text) {
-  if (quietDepth > 0) return;
+  if (quietDepth > 0 || !CallLogOn()) return;
   Books& books = TheBooks();
   std::lock_guard<std::mutex> lock(books.mutex);
   if (books.log.size() >= CallLogCapacity)
@@ -62,6 +65,7 @@ int64_t Address(const void* pointer) {
 
 std::string FloatText(std::initializer_list<float> values) {
   std::string text;
+  if (!CallLogOn()) return text;
   char buffer[32];
   for (float value : values) {
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
@@ -74,6 +78,11 @@ std::string FloatText(std::initializer_list<float> values) {
 QuietCalls::QuietCalls() { ++quietDepth; }
 QuietCalls::~QuietCalls() { --quietDepth; }
 bool CallsQuiet() { return quietDepth > 0; }
+
+bool CallLogOn() { return callLogOn.load(std::memory_order_relaxed); }
+bool RasterizationOn() { return rasterizationOn.load(std::memory_order_relaxed); }
+void SetCallLog(bool on) { callLogOn = on; }
+void SetRasterization(bool on) { rasterizationOn = on; }
 
 bool InjectedFailure(const char* function) { return !CallsQuiet() && TakeFailure(function); }
 
@@ -150,6 +159,8 @@ void ResetGraphics() {
   {
     std::lock_guard<std::mutex> lock(books.mutex);
     books.log.clear();
+    callLogOn = true;
+    rasterizationOn = true;
     books.live = LiveObjects{};
     books.overReleases = 0;
     SetTexturePitchPadding(0);

@@ -251,7 +251,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE) { return TRUE; }
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-  if (virtualKey < 0 || virtualKey >= 256) return 0;
+  // 0 names no key: Windows never reports it pressed.
+  if (virtualKey <= 0 || virtualKey >= 256) return 0;
   std::lock_guard<std::mutex> lock(standin::ProcessMutex());
   bool& pressed = State().pressed[virtualKey];
   SHORT result = pressed ? 1 : 0;

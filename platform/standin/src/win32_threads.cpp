@@ -46,6 +46,10 @@ void AdvanceClock(int64_t nanoseconds) { manualNanoseconds += nanoseconds; }
 
 uint64_t TotalSleptMilliseconds() { return sleptMilliseconds; }
 
+void WaitForClock(int64_t nanoseconds) {
+  while (manualClock && manualNanoseconds.load() < nanoseconds) std::this_thread::yield();
+}
+
 void JoinThreads() {
   for (;;) {
     std::thread t;
@@ -73,9 +77,14 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
 void WINAPI Sleep(DWORD milliseconds) {
   sleptMilliseconds += milliseconds;
   if (manualClock) {
-    // Simulated time passes at once; a real millisecond lets the threads a
-    // test is waiting on make progress.
-    manualNanoseconds += static_cast<int64_t>(milliseconds) * 1000000;
+    // The sleeper's wake-up time arrives at once, unless another thread has
+    // already moved the clock past it: threads sleeping side by side wait
+    // through the same virtual time instead of adding theirs up. A real
+    // millisecond lets the threads a test is waiting on make progress.
+    int64_t seen = manualNanoseconds.load();
+    const int64_t wake = seen + static_cast<int64_t>(milliseconds) * 1000000;
+    while (seen < wake && !manualNanoseconds.compare_exchange_weak(seen, wake)) {
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds ? 1 : 0));
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -1,0 +1,73 @@
+#include "core/frame_driver.h"
+
+#include <cstdint>
+#include <string>
+
+#include "config/hud_config.h"
+#include "config/load_config.h"
+#include "core/debug_overlay.h"
+#include "core/delta_time.h"
+#include "game/api.h"
+#include "hud/zeroed.h"
+#include "render/texture_cache.h"
+
+HUD* hud = nullptr;
+PerformanceClock::time_point lastFrameTime = PerformanceClock::now();
+
+namespace {
+
+// A new car needs another HUD file unless neither it nor the car before it
+// has a HUD of its own.
+void FollowCarChange() {
+  std::string carName = CurrentGame->GetCarName();
+  if (carName.empty() || carName == lastCarName) return;
+  lastCarName = carName;
+  const bool has = CarHasOwnHud(carName);
+  if (!has && has == currentCarHasHud) return;
+  currentCarHasHud = has;
+  ReleaseHud(nullptr, nullptr);
+  if (!IsHudSuppressed()) LoadConfig();
+}
+
+}  // namespace
+
+void WINAPI RenderHud(IDirect3DDevice9* device) {
+  using std::chrono::duration_cast;
+  if (!CurrentGame->IsCarReady()) return;
+  const PerformanceClock::time_point hudDrawStart = PerformanceClock::now();
+
+  // Bit 0: pressed since the previous poll.
+  if (GetAsyncKeyState(hudConfig.HotReloadKey) & 1) {
+    ReleaseHud(nullptr, nullptr);
+    LoadConfig();
+  } else if (hudConfig.CustomCarHUDs != 0) {
+    FollowCarChange();
+  }
+
+  if (!hud && !IsHudSuppressed()) hud = NewZeroed<HUD>(device);
+  if (hud) hud->Draw();
+
+  const PerformanceClock::time_point now = PerformanceClock::now();
+  deltaTime =
+      static_cast<float>(duration_cast<std::chrono::milliseconds>(now - lastFrameTime).count()) /
+      1000.0f;
+  lastFrameTime = PerformanceClock::now();
+
+  if (hudConfig.ShowDebugInfo) {
+    const int32_t drawTimeUs =
+        static_cast<int32_t>(duration_cast<std::chrono::microseconds>(now - hudDrawStart).count());
+    DrawDebugInfo(drawTimeUs, device);
+  }
+}
+
+void WINAPI ReleaseHud(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*) {
+  if (debugFont) {
+    debugFont->Release();
+    debugFont = nullptr;
+  }
+  if (hud) {
+    DeleteZeroed(hud);
+    hud = nullptr;
+    ReleaseAllTextures();
+  }
+}

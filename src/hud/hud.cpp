@@ -1,0 +1,141 @@
+#include "hud/hud.h"
+
+#include <string>
+
+#include "config/hud_config.h"
+#include "game/api.h"
+#include "game/value_sources.h"
+#include "hud/zeroed.h"
+
+float ZeroSource() { return 0.0f; }
+
+float TachometerScaleSource() { return hudConfig.tachometerGauge.Value; }
+
+HUD::HUD(IDirect3DDevice9* device) : device(device) {
+  try {
+    Build();
+  } catch (const std::string& text) {
+    // The game stands still until the user closes the box; whatever was
+    // built before the failing row stays in use.
+    MessageBoxA(nullptr, text.c_str(), "Dashwright", MB_ICONERROR);
+  }
+}
+
+HUD::~HUD() {
+  DeleteZeroed(background);
+  DeleteZeroed(tachometerGauge);
+  DeleteZeroed(tachometerDigital);
+  DeleteZeroed(tachometerLiniar);
+  DeleteZeroed(speedometerGauge);
+  DeleteZeroed(speedometerDigital);
+  DeleteZeroed(boostGauge);
+  DeleteZeroed(nosGauge);
+  DeleteZeroed(nosLiniar);
+  DeleteZeroed(speedbreakGauge);
+  DeleteZeroed(speedbreakLiniar);
+  DeleteZeroed(gear);
+  DeleteZeroed(nosCount);
+  DeleteZeroed(units);
+  DeleteZeroed(shiftIcon);
+}
+
+template <class Element, class Config, class Bind>
+void HUD::Make(Element*& member, Config& record, Bind bind) {
+  if (!record.Enabled) return;
+  bind(record);
+  member = NewZeroed<Element>(device, record);
+}
+
+template <class Element, class Config>
+void HUD::Make(Element*& member, Config& record) {
+  Make(member, record, [](Config&) {});
+}
+
+// The order of the rows decides which elements exist after a texture error;
+// it is neither the member order nor the drawing order.
+void HUD::Build() {
+  HUD_Config& c = hudConfig;
+  Make(background, c.background);
+  Make(tachometerGauge, c.tachometerGauge, [](HUD_GaugeConfig& r) {
+    r.valueSource = RpmThousands;
+    r.maxValueSource = RedlineThousands;
+    r.numbersMaskedStartSource = RedlineThousands;
+    r.numbersMaskedEndSource = TachometerScaleSource;
+    r.arrowMaskedStartSource = ZeroSource;
+    r.arrowMaskedEndSource = RpmThousands;
+    r.perfectZoneSource = PerfectZone;
+  });
+  Make(tachometerDigital, c.tachometerDigital);
+  Make(tachometerLiniar, c.tachometerLiniar, [](HUD_LiniarConfig& r) {
+    r.valueSource = RpmThousands;
+    r.perfectZoneSource = PerfectZone;
+  });
+  Make(speedometerDigital, c.speedometerDigital);
+  Make(speedometerGauge, c.speedometerGauge,
+       [](HUD_GaugeConfig& r) { r.valueSource = SpeedDisplay; });
+  Make(boostGauge, c.boostGauge, [](HUD_GaugeConfig& r) {
+    r.valueSource = BoostClamped;
+    r.arrowMaskedStartSource = ZeroSource;
+    r.arrowMaskedEndSource = BoostClamped;
+    r.visibleSource = BoostAvailable;
+  });
+  Make(nosGauge, c.nosGauge, [](HUD_GaugeConfig& r) {
+    r.valueSource = NosLevel;
+    r.arrowMaskedStartSource = ZeroSource;
+    r.arrowMaskedEndSource = NosLevel;
+    r.visibleSource = NosAvailable;
+  });
+  Make(nosLiniar, c.nosLiniar, [](HUD_LiniarConfig& r) {
+    r.valueSource = NosLevel;
+    r.visibleSource = NosAvailable;
+  });
+  // Asked whether or not the sections are enabled.
+  if (CurrentGame->HasSpeedbreaker()) {
+    Make(speedbreakGauge, c.speedbreakGauge, [](HUD_GaugeConfig& r) {
+      r.valueSource = SpeedbreakerLevel;
+      r.arrowMaskedStartSource = ZeroSource;
+      r.arrowMaskedEndSource = SpeedbreakerLevel;
+    });
+    Make(speedbreakLiniar, c.speedbreakLiniar,
+         [](HUD_LiniarConfig& r) { r.valueSource = SpeedbreakerLevel; });
+  }
+  Make(gear, c.gear, [](HUD_DigitConfig& r) { r.valueSource = GearCell; });
+  if (CurrentGame->HasNosCount()) {
+    Make(nosCount, c.nosCount, [](HUD_DigitConfig& r) {
+      r.valueSource = NosCount;
+      r.visibleSource = NosAvailable;
+    });
+  }
+  Make(units, c.units);
+  Make(shiftIcon, c.shiftIcon);
+}
+
+void HUD::Draw() {
+  if (background) background->Draw();
+  if (tachometerGauge) tachometerGauge->Draw();
+  if (tachometerDigital) tachometerDigital->Draw();
+  if (tachometerLiniar) tachometerLiniar->Draw();
+  if (speedometerGauge) speedometerGauge->Draw();
+  if (speedometerDigital) speedometerDigital->Draw();
+  if (boostGauge) {
+    boostGauge->Draw();
+    boostGauge->DrawArrow();
+  }
+  if (nosGauge) {
+    nosGauge->Draw();
+    nosGauge->DrawArrow();
+  }
+  if (nosLiniar) nosLiniar->Draw();
+  if (speedbreakGauge) {
+    speedbreakGauge->Draw();
+    speedbreakGauge->DrawArrow();
+  }
+  if (speedbreakLiniar) speedbreakLiniar->Draw();
+  if (gear) gear->Draw();
+  if (nosCount) nosCount->Draw();
+  if (units) units->Draw();
+  if (shiftIcon) shiftIcon->Draw();
+  // The two main needles lie on top of everything.
+  if (tachometerGauge) tachometerGauge->DrawArrow();
+  if (speedometerGauge) speedometerGauge->DrawArrow();
+}

@@ -1,0 +1,64 @@
+// The built HUD: one owning pointer per section of the HUD description file,
+// a fixed drawing order, and the builder that makes the elements of the
+// enabled sections from hudConfig and decides which telemetry feeds which
+// element.
+#pragma once
+
+#include "hud/digit.h"
+#include "hud/gauge.h"
+#include "hud/liniar.h"
+#include "hud/shift_icon.h"
+#include "hud/speedometer_digital.h"
+#include "hud/static.h"
+#include "hud/tachometer_digital.h"
+#include "hud/units.h"
+#include "system.h"
+
+// The constant sources the builder binds besides the telemetry: the start of
+// the sweeps at 0, and the end of the tachometer's scale as hudConfig holds
+// it at the moment of the call.
+float ZeroSource();
+float TachometerScaleSource();
+
+class HUD {
+ public:
+  // Builds the element of every enabled section in a fixed order; a texture
+  // that cannot be loaded is shown in a message box and ends the build, and
+  // the elements made until then stay. Allocate with NewZeroed.
+  explicit HUD(IDirect3DDevice9* device);
+  // Deletes the elements in member order.
+  ~HUD();
+  HUD(const HUD&) = delete;
+  HUD& operator=(const HUD&) = delete;
+
+  // The elements in their fixed order, the needles of the tachometer and the
+  // speedometer last, above everything else. Allocates nothing.
+  void Draw();
+
+  IDirect3DDevice9* device;  // the game's; not owned
+  // Each owned; null when its section is not built.
+  HUD_Static* background;
+  HUD_Gauge* tachometerGauge;
+  HUD_TachometerDigital* tachometerDigital;
+  HUD_Liniar* tachometerLiniar;
+  HUD_Gauge* speedometerGauge;
+  HUD_SpeedometerDigital* speedometerDigital;
+  HUD_Gauge* boostGauge;
+  HUD_Gauge* nosGauge;
+  HUD_Liniar* nosLiniar;
+  HUD_Gauge* speedbreakGauge;
+  HUD_Liniar* speedbreakLiniar;
+  HUD_Digit* gear;
+  HUD_Digit* nosCount;
+  HUD_Units* units;
+  HUD_ShiftIcon* shiftIcon;
+
+ private:
+  void Build();
+  // Binds `record` and makes its element into `member`, when the section is
+  // enabled.
+  template <class Element, class Config, class Bind>
+  void Make(Element*& member, Config& record, Bind bind);
+  template <class Element, class Config>
+  void Make(Element*& member, Config& record);
+};

@@ -1,0 +1,103 @@
+// A steady frame of the full sample HUD allocates nothing: the HUD is built
+// once and kept, and drawing it, timing it and polling the key and the car
+// must not reach the heap. Every C++ allocation of this program goes through
+// the counting operator new below (the product allocates no other way).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "config/hud_config.h"
+#include "config/load_config.h"
+#include "core/frame_driver.h"
+#include "sample_hud.h"
+#include "scripted_game.h"
+#include "standin/control.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* Allocate(std::size_t size) noexcept {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+  return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(SteadyFrame, AllocatesNothing) {
+  struct Case {
+    int customCarHUDs;
+    const char* car;  // short enough for the string's own storage
+  };
+  TempFolder folder;
+  ASSERT_TRUE(WriteSampleGame(folder.path()));
+  for (const Case c : {Case{0, ""}, Case{1, "Drifter"}}) {
+    SCOPED_TRACE(testing::Message() << "CustomCarHUDs " << c.customCarHUDs);
+    standin::ResetProcess();
+    standin::SetGameFolder(folder.path());
+    // The stand-in's call log is the test's, not the product's, and formats
+    // text for every call.
+    standin::SetCallLog(false);
+    ScriptedGame game;
+    game.redline = 7500;
+    game.hasBoost = game.hasNos = game.hasNosCount = true;
+    game.car = c.car;
+    CurrentGame = &game;
+    lastCarName.clear();
+    currentCarHasHud = false;
+    LoadConfig();
+    // The overlay formats its lines afresh every frame: a diagnosis tool.
+    hudConfig.ShowDebugInfo = false;
+    hudConfig.CustomCarHUDs = c.customCarHUDs;
+    IDirect3DDevice9* device = standin::CreateDevice(64, 36);
+
+    // The first pass builds the HUD and shows every value once, so that the
+    // platform's batches have grown to their size; the second is steady.
+    allocations = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int frame = 0; frame < 40; ++frame) {
+        game.rpm = 800.0f + 190.0f * static_cast<float>(frame);
+        game.speed = 3.7f * static_cast<float>(frame);
+        game.gear = frame % 6;
+        game.nos = static_cast<float>(frame % 10) / 10.0f;
+        game.boost = static_cast<float>(frame % 20);
+        game.perfect = frame % 7 == 0;
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        counting = pass == 1;
+        RenderHud(device);
+        counting = false;
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_NE(hud, nullptr);
+      }
+    }
+    EXPECT_EQ(allocations.load(), 0);
+
+    ReleaseHud(nullptr, nullptr);
+    standin::DestroyDevice(device);
+    CurrentGame = nullptr;
+  }
+}
+
+}  // namespace
