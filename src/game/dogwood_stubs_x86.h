@@ -10,4 +10,14 @@ namespace Game::DogwoodHost {
 // ECX, ESI, EDI and EBP are kept.
 void PostCallFilterStub();
 
+// Written over the host's EndScene call at 0x6E75B6 (device in EAX, its
+// method table in EDX): draws the HUD, then makes the host's call and goes
+// on at 0x6E75BD.
+void EndSceneStub();
+
+// Written over the host's Reset call at 0x6DB164 (device in EAX, its method
+// table in ECX, presentation parameters at 0x93E82C): releases the HUD,
+// then makes the host's call and goes on at 0x6DB16D.
+void ResetStub();
+
 }  // namespace Game::DogwoodHost

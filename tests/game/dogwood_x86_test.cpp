@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/frame_driver.h"
+#include "standin/control.h"
 #include "support/api_slots.h"
 #include "support/cedar_host_x86.h"
 
@@ -85,6 +87,45 @@ TEST_F(DogwoodTest, SlotsAreCedarsWithoutSpeedbreaker) {
 
   host.PassReadyReset(host.hostRegisters);
   EXPECT_FALSE(dogwood.IsCarReady());
+}
+
+// Init patches the host's EndScene and Reset call sites at once; there the
+// HUD is drawn before the host's EndScene and released before its Reset,
+// and the host's own calls go on through the device's method table.
+TEST_F(DogwoodTest, HostsEndSceneAndResetSitesRunTheFrameDriverFirst) {
+  dogwood.Init();
+  EXPECT_EQ(standin::TotalSleptMilliseconds(), 0u);
+  IDirect3DDevice9* device = standin::CreateDevice(64, 32);
+  const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(device));
+  D3DPRESENT_PARAMETERS params{};
+  params.BackBufferWidth = 80;
+  params.BackBufferHeight = 40;
+  hostsim::Poke(CedarHost::kPresentParameters, params);
+
+  host.PassHudFlags(Bit(1));
+  device->BeginScene();
+  Registers out = host.PassEndScene(address);
+  EXPECT_NE(hud, nullptr);  // built by the frame driver in this frame
+  EXPECT_EQ(standin::CallsNamed("EndScene").size(), 1u);
+  EXPECT_EQ(out.eax, static_cast<uint32_t>(D3D_OK));
+  EXPECT_EQ(out.espChange, 0);
+  EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
+  EXPECT_EQ(out.esi, host.hostRegisters.esi);
+  EXPECT_EQ(out.edi, host.hostRegisters.edi);
+  EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+
+  out = host.PassReset(address);
+  EXPECT_EQ(hud, nullptr);
+  auto resets = standin::CallsNamed("Reset");
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(resets[0].args, (std::vector<int64_t>{80, 40}));
+  EXPECT_EQ(out.eax, static_cast<uint32_t>(D3D_OK));
+  EXPECT_EQ(out.espChange, 0);
+  EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
+  EXPECT_EQ(out.esi, host.hostRegisters.esi);
+  EXPECT_EQ(out.edi, host.hostRegisters.edi);
+  EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+  standin::DestroyDevice(device);
 }
 
 }  // namespace
