@@ -21,6 +21,10 @@ Bits ReadBits(std::initializer_list<uint32_t> chain) {
 
 }  // namespace
 
+uint32_t ResolveAddress(std::initializer_list<uint32_t> chain) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Field(chain)));
+}
+
 float ReadFloat(std::initializer_list<uint32_t> chain) {
   return std::bit_cast<float>(ReadBits<uint32_t>(chain));
 }

@@ -13,6 +13,10 @@ namespace Game::Host {
 // make the copy run on through the host's memory.
 constexpr size_t kMaxTextBytes = 256;
 
+// The address the chain leads to, for records and objects whose fields are
+// read or used one by one; 0 when the chain breaks.
+uint32_t ResolveAddress(std::initializer_list<uint32_t> chain);
+
 float ReadFloat(std::initializer_list<uint32_t> chain);
 int ReadInt(std::initializer_list<uint32_t> chain);
 // A byte field; any non-zero value is true.

@@ -1,0 +1,115 @@
+#include "game/alder_x86.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include "game/adapter_helpers.h"
+#include "game/alder_turbo_call_x86.h"
+#include "game/host_call_x86.h"
+#include "game/host_memory_x86.h"
+#include "game/memory_patch_x86.h"
+
+namespace Game {
+namespace {
+
+constexpr uint32_t kHudFlagsCallSite = 0x430DBD;
+constexpr uint32_t kHudFlagsFunction = 0x42E620;
+constexpr uint32_t kSuppressingBytes[] = {0x78A344, 0x7361A8};
+
+constexpr uint32_t kDevicePointer = 0x73636C;
+constexpr uint32_t kCarHolder = 0x7361BC;
+constexpr uint32_t kTurboFunction = 0x42A6B0;
+constexpr float kBoostScale = 20.0f;
+constexpr uint32_t kNosRecordOffset = 0x3F0;
+constexpr uint32_t kNosClock = 0x73AD34;
+
+constexpr unsigned kReadyBit = 6;
+constexpr unsigned kClearedBits[] = {6, 31, 50};
+
+// Written by the filter on the host's thread, read by IsCarReady.
+std::atomic<bool> readyFlag{false};
+
+// A plain host function with one stack argument and no object.
+uint64_t HOST_STDCALL FilterHudFlags(uint32_t argument) {
+  readyFlag = false;
+  uint64_t flags = Host::PlainCall<uint64_t>(kHudFlagsFunction, argument);
+  for (uint32_t suppressing : kSuppressingBytes)
+    if (Host::ReadFlag({suppressing})) return flags;
+  readyFlag = TestBit64(flags, kReadyBit);
+  for (unsigned bit : kClearedBits) ClearBit64(flags, bit);
+  return flags;
+}
+
+// The player car; 0 when there is none.
+uint32_t Car() { return Host::ResolveAddress({kCarHolder, 0x4, 0x0}); }
+
+struct Turbo {
+  float boost;
+  bool present;
+};
+
+Turbo CallTurbo(uint32_t car) {
+  uint8_t present = 0;
+  float boost = Host::AlderTurboCall(kTurboFunction, reinterpret_cast<const void*>(car), &present);
+  return {boost, present != 0};
+}
+
+}  // namespace
+
+Alder::Alder() { MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags)); }
+
+IDirect3DDevice9** Alder::GetDevicePointerAddress() {
+  return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
+}
+
+float Alder::GetBoost() {
+  uint32_t car = Car();
+  return car ? CallTurbo(car).boost * kBoostScale : 0.0f;
+}
+
+bool Alder::HasBoost() {
+  uint32_t car = Car();
+  return car && CallTurbo(car).present;
+}
+
+// While nitrous is being used, the charge left runs down with the host's
+// clock from the moment it started. A car without nitrous has a capacity of
+// 0 and shows an empty level.
+float Alder::GetNos() {
+  uint32_t record = Host::ResolveAddress({kCarHolder, 0x4, kNosRecordOffset});
+  if (record == 0) return 0.0f;
+  int32_t capacity = Host::ReadInt({record});
+  if (capacity == 0) return 0.0f;
+  uint32_t remaining = static_cast<uint32_t>(Host::ReadInt({record + 0x8}));
+  uint32_t start = static_cast<uint32_t>(Host::ReadInt({record + 0xC}));
+  if (start != 0) {
+    uint32_t now = static_cast<uint32_t>(Host::ReadInt({kNosClock}));
+    remaining -= now - start;
+  }
+  return static_cast<float>(static_cast<int32_t>(remaining)) / static_cast<float>(capacity);
+}
+
+bool Alder::HasNos() { return Host::ReadInt({kCarHolder, 0x4, kNosRecordOffset}) != 0; }
+
+bool Alder::HasSpeedbreaker() { return false; }
+
+float Alder::GetSpeedbreaker() { return 0.0f; }
+
+// A broken chain reads as 0, which converts to 0.
+float Alder::GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x3D4})); }
+
+bool Alder::IsCarReady() { return readyFlag; }
+
+float Alder::GetRpm() { return Host::ReadFloat({kCarHolder, 0x4, 0x3E0}); }
+
+float Alder::GetRedline() { return Host::ReadFloat({0x77C9F4}); }
+
+int Alder::GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x3D8}); }
+
+bool Alder::IsMetric() { return Host::ReadFlag({0x78A3F5}); }
+
+bool Alder::IsInPerfectZone() { return false; }
+
+std::string Alder::GetCarName() { return Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}); }
+
+}  // namespace Game

@@ -1,0 +1,32 @@
+// The Alder edition: telemetry from the player car's data and one register
+// call, the host's driving-HUD bits filtered at its call site.
+#pragma once
+
+#include "game/base_game.h"
+
+namespace Game {
+
+class Alder : public BaseGame {
+ public:
+  // Redirects the host's HUD-flags call to the filter.
+  Alder();
+
+  IDirect3DDevice9** GetDevicePointerAddress() override;
+  float GetBoost() override;
+  bool HasBoost() override;
+  float GetNos() override;
+  bool HasNos() override;
+  bool HasSpeedbreaker() override;
+  float GetSpeedbreaker() override;
+  float GetSpeed() override;
+  bool IsCarReady() override;
+  float GetRpm() override;
+  float GetRedline() override;
+  int GetGear() override;
+  bool IsMetric() override;
+  bool IsInPerfectZone() override;
+  // Read whether or not the car is ready.
+  std::string GetCarName() override;
+};
+
+}  // namespace Game

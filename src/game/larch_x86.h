@@ -1,0 +1,32 @@
+// The Larch edition: telemetry from host data, the host's driving-HUD bits
+// filtered at its call site.
+#pragma once
+
+#include "game/base_game.h"
+
+namespace Game {
+
+class Larch : public BaseGame {
+ public:
+  // Redirects the host's HUD-flags call to the filter.
+  Larch();
+
+  IDirect3DDevice9** GetDevicePointerAddress() override;
+  float GetBoost() override;
+  bool HasBoost() override;
+  float GetNos() override;
+  bool HasNos() override;
+  float GetSpeedbreaker() override;
+  float GetSpeed() override;
+  // Also ends the ready state for good when the host has left the race;
+  // only the next pass through the filter brings it back.
+  bool IsCarReady() override;
+  float GetRpm() override;
+  float GetRedline() override;
+  int GetGear() override;
+  bool IsMetric() override;
+  bool IsInPerfectZone() override;
+  std::string GetCarName() override;
+};
+
+}  // namespace Game
