@@ -1,12 +1,12 @@
 #include "support/comma_locale.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -29,8 +29,8 @@ bool CompileLocale() {
   if (access((shared + "/de_DE.UTF-8").c_str(), F_OK) != 0) {
     char folder[] = "/tmp/dw-locale-XXXXXX";
     if (!mkdtemp(folder)) return false;
-    std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder +
-                          "/de_DE.UTF-8 >/dev/null 2>&1";
+    std::string command =
+        std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) return false;
     // Another process may have won the race; either copy is as good.
     if (rename(folder, shared.c_str()) != 0) std::system(("rm -rf " + std::string(folder)).c_str());

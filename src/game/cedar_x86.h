@@ -1,0 +1,37 @@
+// The adapter of the Cedar edition: telemetry read from the host's data,
+// and the host's HUD-flags bit set filtered on its way back to the host.
+#pragma once
+
+#include "game/base_game.h"
+
+namespace Game {
+
+class Cedar : public BaseGame {
+ public:
+  // Redirects the host's HUD-flags call to the filter and makes the host's
+  // pass through 0x57D0F0 mark the HUD not ready.
+  Cedar();
+
+  IDirect3DDevice9** GetDevicePointerAddress() override;
+  float GetBoost() override;
+  bool HasBoost() override;
+  float GetNos() override;
+  bool HasNos() override;
+  float GetSpeedbreaker() override;
+  float GetSpeed() override;
+  bool IsCarReady() override;
+  float GetRpm() override;
+  float GetRedline() override;
+  int GetGear() override;
+  bool IsMetric() override;
+  bool IsInPerfectZone() override;
+  std::string GetCarName() override;
+
+ protected:
+  // For an executable whose HUD-flags bit set is filtered elsewhere: only
+  // the ready reset is patched.
+  struct FilteredElsewhere {};
+  explicit Cedar(FilteredElsewhere);
+};
+
+}  // namespace Game
