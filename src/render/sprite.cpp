@@ -1,5 +1,6 @@
 #include "render/sprite.h"
 
+#include "render/draw_state.h"
 #include "render/texture_cache.h"
 
 Sprite::Sprite(IDirect3DDevice9* device, const std::string& path, bool blendMode,
@@ -40,6 +41,10 @@ void Sprite::SetTransform(D3DXMATRIX matrix) {
 
 void Sprite::Draw(const RECT* sourceRect, D3DCOLOR color) {
   if (!sprite) return;
+  if (!drawState) drawState = AcquireDrawStateBlock(device);
+  // A capture that fails (while the game records a block) saves nothing to
+  // put back.
+  const bool saved = drawState && SUCCEEDED(drawState->Capture());
   sprite->Begin(D3DXSPRITE_ALPHABLEND);
   device->SetRenderState(D3DRS_DESTBLEND, blendMode ? D3DBLEND_INVSRCCOLOR : D3DBLEND_INVSRCALPHA);
   if (hasMask && RefreshMask()) {
@@ -49,12 +54,14 @@ void Sprite::Draw(const RECT* sourceRect, D3DCOLOR color) {
   }
   sprite->Draw(texture, sourceRect, nullptr, nullptr, color);
   sprite->End();
+  if (saved) drawState->Apply();
 }
 
 void Sprite::Release() {
   if (released) return;
   if (sprite) sprite->Release();
   if (maskTexture) maskTexture->Release();
+  if (drawState) ReleaseDrawStateBlock(drawState);
   released = true;
 }
 

@@ -44,6 +44,9 @@ class Sprite {
   bool hasMask;
   D3DXIMAGE_INFO imageInfo;     // the file's own size
   D3DSURFACE_DESC surfaceDesc;  // level 0 as the device holds it
+  // Puts back what a draw changes beyond the batcher's own saving; taken
+  // on the first draw (render/draw_state.h).
+  IDirect3DStateBlock9* drawState;
 
  private:
   // False when the mask cannot be locked; the draw then goes unmasked.

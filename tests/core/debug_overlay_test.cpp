@@ -12,10 +12,12 @@
 
 namespace {
 
+// Each test draws inside one scene of the device, as the frame does.
 class DebugOverlay : public testing::Test {
  protected:
   void SetUp() override {
     device = standin::CreateDevice(640, 360);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
     CurrentGame = &game;
     deltaTime = 0;
     game.rpm = 3000;
@@ -30,6 +32,7 @@ class DebugOverlay : public testing::Test {
     debugFont = nullptr;
     CurrentGame = nullptr;
     deltaTime = 0;
+    EXPECT_EQ(device->EndScene(), D3D_OK);
     standin::DestroyDevice(device);
   }
   std::vector<std::string> Texts() {

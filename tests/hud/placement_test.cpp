@@ -40,7 +40,10 @@ class Placement : public RenderFixture {
                                              Filled(texWidth, texHeight, 0xFFFFFFFF)),
                                      false, D3DXVECTOR2(0, 0));
     probe->PlaceSprite(sprite.get(), texSize, D3DXVECTOR2(0, 0), margin, anchor, 0);
-    sprite->Draw(nullptr, 0xFFFFFFFF);
+    {
+      const Scene scene(device);
+      sprite->Draw(nullptr, 0xFFFFFFFF);
+    }
     const RECT around{expected.left - 4, expected.top - 4, expected.right + 4, expected.bottom + 4};
     return Changed(kBackground, &around);
   }
@@ -58,7 +61,10 @@ TEST_F(Placement, TheWorkedExampleHoldsToThePixel) {
   config.Color = 0xFFFFFFFF;
   config.Texture = Texture("dial.png", Filled(300, 300, 0xFFFFFFFF));
   auto element = MakeZeroed<HUD_Static>(device, config);
-  element->Draw();
+  {
+    const Scene scene(device);
+    element->Draw();
+  }
   const RECT around{700, 300, 960, 540};
   EXPECT_EQ(Changed(kBackground, &around), (RECT{800, 385, 950, 535}));
 }
@@ -127,7 +133,10 @@ TEST_F(Placement, TurnsClockwiseAboutThePivot) {
   // turn about its centre (900.3, 484.7) makes it 11 wide and 20 high, with
   // edges at x 894.8 and 905.8, y 474.7 and 494.7.
   probe->PlaceSprite(sprite.get(), {40, 22}, {0.5f, 0.5f}, {99.4f, 99.6f}, nullptr, 90);
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
   const RECT around{880, 460, 920, 510};
   EXPECT_EQ(Changed(kBackground, &around), (RECT{895, 475, 906, 495}));
   // Clockwise: the left (red) half turns up, the right (blue) half down.

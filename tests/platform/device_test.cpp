@@ -318,6 +318,99 @@ TEST_F(Devices, RecordedStateBlocksApplyLater) {
   EXPECT_EQ(standin::Live().textures, 0);
 }
 
+// A recorded block captures the device's values only outside recording,
+// and while any block lives the device cannot be reset.
+TEST_F(Devices, StateBlocksCaptureOutsideRecordingAndHoldOffReset) {
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHAREF, 1);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHAREF, 7);
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  EXPECT_EQ(block->Capture(), D3DERR_INVALIDCALL);
+  IDirect3DStateBlock9* other = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&other), D3D_OK);
+  other->Release();
+  ASSERT_EQ(block->Capture(), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHAREF, 9);
+  block->Apply();
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_ALPHAREF, &value);
+  EXPECT_EQ(value, 7u);
+
+  D3DPRESENT_PARAMETERS params{};
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  block->Release();
+  EXPECT_EQ(device->Reset(&params), D3D_OK);
+}
+
+// Outside BeginScene / EndScene every way of drawing fails and draws
+// nothing; state changes and clearing are still allowed.
+TEST_F(Devices, NothingIsDrawnOutsideAScene) {
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xffffffff});
+  ID3DXSprite* sprite = nullptr;
+  ID3DXFont* font = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+  ASSERT_EQ(D3DXCreateFontA(device, 8, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial", &font),
+            D3D_OK);
+  const D3DXMATRIX scale = [] {
+    D3DXMATRIX m{};
+    m._11 = m._22 = 16;
+    m._33 = m._44 = 1;
+    return m;
+  }();
+  struct Case {
+    const char* name;
+    std::function<bool()> draw;  // true when the call reports success
+  };
+  const Case cases[] = {
+      {"DrawPrimitiveUP",
+       [&] {
+         DiffuseOnly();
+         return SUCCEEDED(DrawQuad(0, 0, 16, 16, 0xffffffff));
+       }},
+      {"sprite End",
+       [&] {
+         sprite->Begin(D3DXSPRITE_ALPHABLEND);
+         sprite->SetTransform(&scale);
+         sprite->Draw(texture, nullptr, nullptr, nullptr, 0xffffffff);
+         return SUCCEEDED(sprite->End());
+       }},
+      {"sprite Flush",
+       [&] {
+         sprite->Begin(D3DXSPRITE_ALPHABLEND);
+         sprite->SetTransform(&scale);
+         sprite->Draw(texture, nullptr, nullptr, nullptr, 0xffffffff);
+         const bool flushed = SUCCEEDED(sprite->Flush());
+         sprite->End();
+         return flushed;
+       }},
+      {"font DrawTextA",
+       [&] {
+         RECT rect{0, 0, 16, 16};
+         return font->DrawTextA(nullptr, "HH", -1, &rect, DT_NOCLIP, 0xffffffff) != 0;
+       }},
+  };
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  for (const Case& c : cases) {
+    Fill(0xff000000);
+    EXPECT_FALSE(c.draw()) << c.name;
+    EXPECT_EQ(Where(0xff000000), Rect(0, 0, Width, Height)) << c.name;
+  }
+  // The same calls inside a scene draw.
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  for (const Case& c : cases) {
+    Fill(0xff000000);
+    EXPECT_TRUE(c.draw()) << c.name;
+    EXPECT_NE(Where(0xff000000), Rect(0, 0, Width, Height)) << c.name;
+  }
+  font->Release();
+  sprite->Release();
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 TEST_F(Devices, TheCallLogRecordsNamesAndArguments) {
   IDirect3DTexture9* texture = nullptr;
   device->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);

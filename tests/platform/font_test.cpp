@@ -14,9 +14,14 @@ class Fonts : public testing::Test {
   static constexpr int Width = 160;
   static constexpr int Height = 64;
 
-  void SetUp() override { device = standin::CreateDevice(Width, Height); }
+  // Text is drawn inside a scene, as the game's frame does.
+  void SetUp() override {
+    device = standin::CreateDevice(Width, Height);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+  }
   void TearDown() override {
     if (font) font->Release();
+    device->EndScene();
     standin::DestroyDevice(device);
   }
 

@@ -1,5 +1,6 @@
 // A small stand-in device with helpers to make textures and draw quads, for
-// the tests of the device, the sprite batcher and the font.
+// the tests of the device, the sprite batcher and the font. Each test runs
+// inside one scene of the device, which it may end to test drawing outside.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +24,15 @@ class Graphics : public testing::Test {
   static constexpr unsigned Width = 16;
   static constexpr unsigned Height = 16;
 
-  void SetUp() override { device = standin::CreateDevice(Width, Height); }
-  void TearDown() override { standin::DestroyDevice(device); }
+  void SetUp() override {
+    device = standin::CreateDevice(Width, Height);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    standin::ClearCallLog();  // the log holds the test's own calls
+  }
+  void TearDown() override {
+    device->EndScene();  // already ended by tests of the scene rule
+    standin::DestroyDevice(device);
+  }
 
   // A managed A8R8G8B8 texture with one level, filled row by row through
   // LockRect (honouring its pitch).

@@ -1,6 +1,8 @@
-// The drawing rules of the stand-in device: coverage, texel addressing,
-// texture stages, alpha test and blending, pixel by pixel.
+// The drawing rules of the stand-in device: coverage, texel addressing, mip
+// levels, texture stages, alpha test and blending, pixel by pixel.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "graphics_fixture.h"
 
@@ -192,6 +194,66 @@ TEST_F(Rasterizer, TwoStagesMultiplyAMaskIntoTheAlpha) {
   EXPECT_EQ(At(1, 0), 0xbf800000u);
   picture->Release();
   mask->Release();
+}
+
+// A 16 × 16 texture with its whole chain of five levels, each level one
+// flat grey, drawn over 8 × 8 pixels: the texture-coordinate range sets the
+// texels per pixel, and the grey shows the level read.
+TEST_F(Rasterizer, TheMipLevelFollowsTheTexelsPerPixel) {
+  const uint32_t greys[] = {0x00, 0x80, 0xc0, 0xe0, 0xf0};
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(
+      device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+      D3D_OK);
+  ASSERT_EQ(texture->GetLevelCount(), 5u);
+  for (UINT level = 0; level < 5; ++level) {
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(level, &desc);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < desc.Height; ++y)
+      for (UINT x = 0; x < desc.Width; ++x)
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+            0xff000000 | greys[level] * 0x010101u;
+    texture->UnlockRect(level);
+  }
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  struct Case {
+    const char* name;
+    float uRange, vRange;  // over the 8 pixels: 2 × range texels per pixel
+    DWORD mipFilter;
+    DWORD maxMipLevel;
+    float bias;
+    uint32_t grey;
+  };
+  const Case cases[] = {
+      {"one texel per pixel", 0.5f, 0.5f, D3DTEXF_LINEAR, 0, 0, 0x00},
+      {"magnified", 0.25f, 0.25f, D3DTEXF_LINEAR, 0, 0, 0x00},
+      {"half size, nearest level", 1, 1, D3DTEXF_POINT, 0, 0, 0x80},
+      {"quarter size, nearest level", 2, 2, D3DTEXF_POINT, 0, 0, 0xc0},
+      {"half size without a mip filter", 1, 1, D3DTEXF_NONE, 0, 0, 0x00},
+      {"halfway between levels 0 and 1", 0.70710678f, 0.70710678f, D3DTEXF_LINEAR, 0, 0, 0x40},
+      {"halfway between levels 1 and 2", 1.41421356f, 1.41421356f, D3DTEXF_LINEAR, 0, 0, 0xa0},
+      {"the more shrunken axis decides", 1, 2, D3DTEXF_POINT, 0, 0, 0xc0},
+      {"past the smallest level", 64, 64, D3DTEXF_LINEAR, 0, 0, 0xf0},
+      {"MAXMIPLEVEL skips detailed levels", 0.5f, 0.5f, D3DTEXF_LINEAR, 1, 0, 0x80},
+      {"a bias of one level", 0.5f, 0.5f, D3DTEXF_POINT, 0, 1, 0x80},
+  };
+  for (const Case& c : cases) {
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mipFilter);
+    device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxMipLevel);
+    DWORD bias;
+    std::memcpy(&bias, &c.bias, sizeof bias);
+    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bias);
+    Fill(0xff0000ff);
+    DrawQuad(0, 0, 8, 8, 0xffffffff, 0, 0, c.uRange, c.vRange);
+    EXPECT_EQ(At(4, 4), 0xff000000 | c.grey * 0x010101u) << c.name;
+  }
+  device->SetTexture(0, nullptr);
+  texture->Release();
 }
 
 TEST_F(Rasterizer, AlphaTestDropsPixelsBeforeBlending) {

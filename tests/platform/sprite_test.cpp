@@ -1,11 +1,14 @@
 // ID3DXSprite on the stand-in device: placement under a transform, the
-// state a batch sets, uses and restores, and the masked two-stage path.
+// state a batch sets, uses and saves, and the masked two-stage path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
 #include "graphics_fixture.h"
+#include "standin/src/objects.h"
 
 namespace {
 
@@ -123,14 +126,11 @@ TEST_F(Sprites, TheColourTintsAndFadesTheTexture) {
   texture->Release();
 }
 
-// Render, stage and sampler states and the bound textures, as Get* reports.
+// Render, stage and sampler states, as Get* reports.
 struct Snapshot {
   std::map<DWORD, DWORD> render;
   std::map<std::pair<DWORD, DWORD>, DWORD> stage;
   std::map<std::pair<DWORD, DWORD>, DWORD> sampler;
-  IDirect3DBaseTexture9* textures[2];
-
-  bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot Take(IDirect3DDevice9* device) {
@@ -148,12 +148,9 @@ Snapshot Take(IDirect3DDevice9* device) {
                                    &s.stage[{stage, type}]);
     }
   }
-  for (DWORD type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER}) {
+  for (DWORD type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER,
+                     D3DSAMP_MIPFILTER}) {
     device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(type), &s.sampler[{0, type}]);
-  }
-  for (DWORD stage : {0u, 1u}) {
-    device->GetTexture(stage, &s.textures[stage]);
-    if (s.textures[stage]) s.textures[stage]->Release();
   }
   return s;
 }
@@ -184,18 +181,11 @@ TEST_F(Sprites, BeginSetsTheDocumentedSpriteState) {
   EXPECT_EQ((s.sampler.at({0, D3DSAMP_ADDRESSV})), D3DTADDRESS_CLAMP);
   EXPECT_EQ((s.sampler.at({0, D3DSAMP_MAGFILTER})), D3DTEXF_LINEAR);
   EXPECT_EQ((s.sampler.at({0, D3DSAMP_MINFILTER})), D3DTEXF_LINEAR);
+  EXPECT_EQ((s.sampler.at({0, D3DSAMP_MIPFILTER})), D3DTEXF_LINEAR);
 }
 
-TEST_F(Sprites, StateSetDuringTheBatchAppliesToItsDrawsAndEndRestoresAll) {
+TEST_F(Sprites, StateSetDuringTheBatchAppliesToItsDraws) {
   IDirect3DTexture9* texture = MakeTexture(1, 1, {0xffff8000});
-  IDirect3DTexture9* other = MakeTexture(1, 1, {0xffffffff});
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTexture(1, other);
-  const Snapshot before = Take(device);
-  const ULONG otherCount = CountOf(other);
-
   Fill(0xff204080);
   ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), D3D_OK);
   const D3DXMATRIX at = ScaleThenMove(1, 1, 2, 2);
@@ -204,16 +194,190 @@ TEST_F(Sprites, StateSetDuringTheBatchAppliesToItsDrawsAndEndRestoresAll) {
   EXPECT_EQ(At(2, 2), 0xff204080u) << "a Draw only queues";
   // Set after the Draw but before End: the queued draw uses it.
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE);
+  ASSERT_EQ(sprite->End(), D3D_OK);
+  EXPECT_EQ(At(2, 2), 0xffffa080u) << "screen blend over the background";
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+// The states a saving batch puts back, as the documentation of
+// ID3DXSprite::Begin lists them; every other state is left as the batch
+// left it.
+const D3DRENDERSTATETYPE kSavedRenderStates[] = {
+    D3DRS_ALPHABLENDENABLE,
+    D3DRS_ALPHAFUNC,
+    D3DRS_ALPHAREF,
+    D3DRS_ALPHATESTENABLE,
+    D3DRS_BLENDOP,
+    D3DRS_CLIPPING,
+    D3DRS_CLIPPLANEENABLE,
+    D3DRS_COLORWRITEENABLE,
+    D3DRS_CULLMODE,
+    D3DRS_DESTBLEND,
+    D3DRS_DIFFUSEMATERIALSOURCE,
+    D3DRS_ENABLEADAPTIVETESSELLATION,
+    D3DRS_FILLMODE,
+    D3DRS_FOGENABLE,
+    D3DRS_INDEXEDVERTEXBLENDENABLE,
+    D3DRS_LIGHTING,
+    D3DRS_RANGEFOGENABLE,
+    D3DRS_SEPARATEALPHABLENDENABLE,
+    D3DRS_SHADEMODE,
+    D3DRS_SPECULARENABLE,
+    D3DRS_SRCBLEND,
+    D3DRS_SRGBWRITEENABLE,
+    D3DRS_STENCILENABLE,
+    D3DRS_VERTEXBLEND,
+    D3DRS_WRAP0,
+};
+const std::pair<DWORD, D3DTEXTURESTAGESTATETYPE> kSavedStageStates[] = {
+    {0, D3DTSS_COLOROP},       {0, D3DTSS_COLORARG1},
+    {0, D3DTSS_COLORARG2},     {0, D3DTSS_ALPHAOP},
+    {0, D3DTSS_ALPHAARG1},     {0, D3DTSS_ALPHAARG2},
+    {0, D3DTSS_TEXCOORDINDEX}, {0, D3DTSS_TEXTURETRANSFORMFLAGS},
+    {1, D3DTSS_COLOROP},       {1, D3DTSS_ALPHAOP},
+};
+const D3DSAMPLERSTATETYPE kSavedSamplerStates[] = {
+    // of sampler 0
+    D3DSAMP_ADDRESSU,  D3DSAMP_ADDRESSV,      D3DSAMP_MAGFILTER,   D3DSAMP_MINFILTER,
+    D3DSAMP_MIPFILTER, D3DSAMP_MIPMAPLODBIAS, D3DSAMP_MAXMIPLEVEL, D3DSAMP_SRGBTEXTURE,
+};
+
+template <class Table, class Key>
+bool Listed(const Table& table, const Key& key) {
+  return std::find(std::begin(table), std::end(table), key) != std::end(table);
+}
+
+// Every render, stage and sampler state, the transforms, the vertex format
+// and the textures of stages 0 and 1 get a value of their own before the
+// batch and another inside it: End brings back the first exactly where the
+// batch saves, and leaves the second everywhere else.
+TEST_F(Sprites, EndPutsBackExactlyTheStatesBeginSet) {
+  constexpr DWORD kBefore = 0x1000, kDuring = 0x2000;
+  auto setAll = [&](DWORD base) {
+    for (DWORD r = 0; r < standin::RenderStateCount; ++r)
+      device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(r), base + r);
+    for (DWORD stage = 0; stage < standin::StageCount; ++stage)
+      for (DWORD t = 0; t < standin::StageStateCount; ++t)
+        device->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(t),
+                                     base + 64 * stage + t);
+    for (DWORD sampler = 0; sampler < standin::SamplerCount; ++sampler)
+      for (DWORD t = 0; t < standin::SamplerStateCount; ++t)
+        device->SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(t),
+                                base + 64 * sampler + t);
+    D3DXMATRIX world = ScaleThenMove(1, 1, static_cast<float>(base), 0);
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetFVF(base);
+  };
+  IDirect3DTexture9* drawn = MakeTexture(1, 1, {0xffffffff});
+  IDirect3DTexture9* gameTextures[2] = {MakeTexture(1, 1, {0}), MakeTexture(1, 1, {0})};
+  IDirect3DTexture9* batchTexture = MakeTexture(1, 1, {0});
+  setAll(kBefore);
+  device->SetTexture(0, gameTextures[0]);
+  device->SetTexture(1, gameTextures[1]);
+
+  ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), D3D_OK);
+  setAll(kDuring);
+  device->SetTexture(1, batchTexture);
+  sprite->Draw(drawn, nullptr, nullptr, nullptr, 0xffffffff);
   ASSERT_EQ(sprite->End(), D3D_OK);
 
-  EXPECT_EQ(At(2, 2), 0xffffa080u) << "screen blend over the background";
-  EXPECT_EQ(Take(device), before);
-  EXPECT_EQ(CountOf(other), otherCount);
-  device->SetTexture(1, nullptr);
-  texture->Release();
-  other->Release();
+  DWORD value = 0;
+  for (DWORD r = 0; r < standin::RenderStateCount; ++r) {
+    device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(r), &value);
+    const bool saved = Listed(kSavedRenderStates, static_cast<D3DRENDERSTATETYPE>(r));
+    EXPECT_EQ(value, (saved ? kBefore : kDuring) + r) << "render state " << r;
+  }
+  for (DWORD stage = 0; stage < standin::StageCount; ++stage) {
+    for (DWORD t = 0; t < standin::StageStateCount; ++t) {
+      const auto type = static_cast<D3DTEXTURESTAGESTATETYPE>(t);
+      device->GetTextureStageState(stage, type, &value);
+      const bool saved = Listed(kSavedStageStates, std::make_pair(stage, type));
+      EXPECT_EQ(value, (saved ? kBefore : kDuring) + 64 * stage + t)
+          << "stage " << stage << " state " << t;
+    }
+  }
+  for (DWORD sampler = 0; sampler < standin::SamplerCount; ++sampler) {
+    for (DWORD t = 0; t < standin::SamplerStateCount; ++t) {
+      const auto type = static_cast<D3DSAMPLERSTATETYPE>(t);
+      device->GetSamplerState(sampler, type, &value);
+      const bool saved = sampler == 0 && Listed(kSavedSamplerStates, type);
+      EXPECT_EQ(value, (saved ? kBefore : kDuring) + 64 * sampler + t)
+          << "sampler " << sampler << " state " << t;
+    }
+  }
+  D3DMATRIX world{};
+  device->GetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(world._41, static_cast<float>(kBefore));
+  device->GetFVF(&value);
+  EXPECT_EQ(value, kBefore);
+  // The texture the batch drew stays bound on stage 0; stage 1 is the
+  // caller's business.
+  const IDirect3DTexture9* expectedTextures[2] = {drawn, batchTexture};
+  for (DWORD stage : {0u, 1u}) {
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(stage, &bound);
+    EXPECT_EQ(bound, expectedTextures[stage]) << "stage " << stage;
+    if (bound) bound->Release();
+    device->SetTexture(stage, nullptr);
+  }
+  for (IDirect3DTexture9* texture : {drawn, gameTextures[0], gameTextures[1], batchTexture})
+    texture->Release();
   EXPECT_EQ(standin::Live().textures, 0);
+}
+
+// A device whose own BeginStateBlock and EndStateBlock count the calls that
+// reach them through its method table.
+class CountingDevice : public standin::Device {
+ public:
+  CountingDevice() : Device(8, 8, nullptr) {}
+  HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
+    ++begun;
+    return Device::BeginStateBlock();
+  }
+  HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** block) override {
+    ++ended;
+    return Device::EndStateBlock(block);
+  }
+  int begun = 0;
+  int ended = 0;
+};
+
+// The saved states are one state block, recorded through the device's
+// methods on the first saving Begin and again after OnLostDevice, which
+// frees it so that the device can be reset.
+TEST(SpriteStateBlock, IsRecordedOnceOnTheFirstSavingBeginThroughTheDevice) {
+  constexpr DWORD kSave = D3DXSPRITE_ALPHABLEND, kNoSave = D3DXSPRITE_DONOTSAVESTATE;
+  struct Case {
+    const char* name;
+    std::vector<DWORD> batches;
+    int recorded;
+  } cases[] = {
+      {"never saving", {kNoSave, kNoSave}, 0},
+      {"saving three times", {kSave, kSave, kSave}, 1},
+      {"saving after not saving", {kNoSave, kSave, kSave}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingDevice device;
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(&device, &sprite), D3D_OK);
+    for (DWORD flags : c.batches) {
+      ASSERT_EQ(sprite->Begin(flags), D3D_OK);
+      ASSERT_EQ(sprite->End(), D3D_OK);
+    }
+    EXPECT_EQ(device.begun, c.recorded);
+    EXPECT_EQ(device.ended, c.recorded);
+    D3DPRESENT_PARAMETERS params{};
+    EXPECT_EQ(device.Reset(&params), c.recorded ? D3DERR_INVALIDCALL : D3D_OK)
+        << "a live state block holds the reset off";
+    sprite->OnLostDevice();
+    EXPECT_EQ(device.Reset(&params), D3D_OK);
+    ASSERT_EQ(sprite->Begin(kSave), D3D_OK);
+    ASSERT_EQ(sprite->End(), D3D_OK);
+    EXPECT_EQ(device.begun, c.recorded + 1) << "recorded again after OnLostDevice";
+    sprite->Release();
+  }
 }
 
 TEST_F(Sprites, FlushDrawsWithTheStateOfThatMoment) {
@@ -316,6 +480,8 @@ TEST_F(Sprites, ATextureReleasedWhileQueuedIsStillDrawnThenFreed) {
   EXPECT_EQ(standin::Live().textures, 1);
   sprite->End();
   EXPECT_EQ(At(0, 0), 0xff00ff00u);
+  EXPECT_EQ(standin::Live().textures, 1) << "still bound on stage 0";
+  device->SetTexture(0, nullptr);
   EXPECT_EQ(standin::Live().textures, 0);
   EXPECT_EQ(standin::OverReleases(), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "standin/control.h"
 #include "support/image_files.h"
+#include "support/scene.h"
 
 namespace {
 
@@ -342,6 +343,60 @@ TEST_F(TextureFiles, OddSizesAreHeldAtPowersOfTwoWhileTheFileKeepsItsOwnSize) {
     EXPECT_GT(seam >> 16 & 0xFF, 0u);
     EXPECT_GT(seam & 0xFF, 0u);
   }
+  ReleaseLoaded();
+}
+
+// Loading with the defaults builds the whole chain down to 1 × 1, each level
+// the 2 × 2 average of the one above; drawn at a quarter of its size, a
+// texture reads its level 2 and looks as soft as in the game, where level 0
+// alone would show only the black texels between the white ones.
+TEST_F(TextureFiles, DefaultLoadsCarryTheWholeMipChainThatSmallDrawsRead) {
+  Picture source{16, 4, {}};  // every fourth column white
+  for (unsigned y = 0; y < 4; ++y)
+    for (unsigned x = 0; x < 16; ++x) source.argb.push_back(x % 4 == 0 ? 0xFFFFFFFF : 0xFF000000);
+  Loaded result = Load(Put("stripes.png", imagefiles::PngBytes(source)));
+  ASSERT_EQ(result.result, D3D_OK);
+  IDirect3DTexture9* texture = result.texture;
+  struct Level {
+    unsigned width, height;
+    std::vector<uint32_t> row0;
+  };
+  const Level levels[] = {
+      {16, 4, source.argb},
+      {8, 2, {0xFF808080, 0xFF000000, 0xFF808080, 0xFF000000}},
+      {4, 1, {0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040}},
+      {2, 1, {0xFF404040, 0xFF404040}},
+      {1, 1, {0xFF404040}},
+  };
+  ASSERT_EQ(texture->GetLevelCount(), std::size(levels));
+  for (UINT i = 0; i < std::size(levels); ++i) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(i, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, levels[i].width) << "level " << i;
+    EXPECT_EQ(desc.Height, levels[i].height) << "level " << i;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(i, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = static_cast<const uint32_t*>(locked.pBits);
+    for (size_t x = 0; x < levels[i].row0.size(); ++x)
+      EXPECT_EQ(row[x], levels[i].row0[x]) << "level " << i << " texel " << x;
+    texture->UnlockRect(i);
+  }
+
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+  const D3DXVECTOR2 quarter(0.25f, 0.25f);
+  D3DXMATRIX transform;
+  D3DXMatrixTransformation2D(&transform, nullptr, 0, &quarter, nullptr, 0, nullptr);
+  {
+    const Scene scene(device);
+    sprite->Begin(D3DXSPRITE_ALPHABLEND);
+    sprite->SetTransform(&transform);
+    sprite->Draw(texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    sprite->End();
+  }
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(standin::Pixel(device, x, 0), 0xFF404040u) << x;
+  sprite->Release();
+  device->SetTexture(0, nullptr);
   ReleaseLoaded();
 }
 

@@ -220,7 +220,10 @@ TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
   auto sprite = Make(D3DXVECTOR2(16, 16));
   sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0x00FFFFFF, 0xFF000000);
   standin::ClearCallLog();
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
 
   const int64_t t = reinterpret_cast<uintptr_t>(sprite->texture);
   const int64_t m = reinterpret_cast<uintptr_t>(sprite->maskTexture);
@@ -239,7 +242,7 @@ TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
       {"SetTextureStageState", {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
   };
   std::vector<std::pair<std::string, std::vector<int64_t>>> seen;
-  for (const standin::Call& call : standin::CallLog()) {
+  for (const standin::Call& call : CallsOutsideRecording()) {
     if (call.name == "LockRect" || call.name == "UnlockRect" || call.name == "SetTexture" ||
         call.name == "SetTextureStageState")
       seen.emplace_back(call.name, call.args);
@@ -266,10 +269,16 @@ TEST_F(CircleSpriteTest, ShowsNothingUntilTheFirstComputation) {
   auto sprite = Make(D3DXVECTOR2(16, 16));
   // Both ends within a tenth of a degree of 0: the mask is not computed.
   sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 0.05f, 0xFF000000, 0xFF000000);
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
   EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 0, 0}));
   sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 0.2f, 0xFF000000, 0xFF000000);
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
   EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
 }
 
@@ -300,7 +309,10 @@ TEST_F(CircleSpriteTest, DrawsUnmaskedWithoutAMask) {
     EXPECT_EQ(standin::Live().textures, 1);
     standin::ClearCallLog();
     sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0, 0xFF000000);
-    sprite->Draw(nullptr, 0xFFFFFFFF);
+    {
+      const Scene scene(device);
+      sprite->Draw(nullptr, 0xFFFFFFFF);
+    }
     EXPECT_TRUE(standin::CallsNamed("LockRect").empty());
     EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
   }
@@ -312,13 +324,19 @@ TEST_F(CircleSpriteTest, AMaskThatCannotBeLockedLeavesThatDrawUnmasked) {
   sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0, 0xFF000000);
   standin::FailNext("LockRect");
   standin::ClearCallLog();
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
   EXPECT_TRUE(standin::CallsNamed("UnlockRect").empty());
   EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
   EXPECT_EQ(sprite->lastEndAngle, 0);
 
   ClearScreen(0xFF000000);
-  sprite->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    sprite->Draw(nullptr, 0xFFFFFFFF);
+  }
   EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
   EXPECT_EQ(sprite->lastEndAngle, 90);

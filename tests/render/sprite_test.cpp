@@ -21,7 +21,7 @@ std::vector<standin::Call> DrawCalls() {
       "ID3DXSprite::Begin", "SetRenderState", "SetTexture",        "SetTextureStageState",
       "LockRect",           "UnlockRect",     "ID3DXSprite::Draw", "ID3DXSprite::End"};
   std::vector<standin::Call> calls;
-  for (const standin::Call& call : standin::CallLog()) {
+  for (const standin::Call& call : CallsOutsideRecording()) {
     if (names.count(call.name)) calls.push_back(call);
   }
   return calls;
@@ -80,8 +80,11 @@ TEST_F(SpriteTest, DrawsThroughItsBatcherWithTheUnmaskedStagesAndItsOwnBlend) {
   auto plain = Make(Texture("plain.png", Filled(8, 8, 0xFF404040)));
   const RECT part{1, 2, 5, 6};
   standin::ClearCallLog();
-  screen->Draw(&part, 0x80FF0000);
-  plain->Draw(nullptr, 0xFFFFFFFF);
+  {
+    const Scene scene(device);
+    screen->Draw(&part, 0x80FF0000);
+    plain->Draw(nullptr, 0xFFFFFFFF);
+  }
   const int64_t s = Address(screen->texture), p = Address(plain->texture);
   std::vector<Expected> expected =
       UnmaskedDraw(s, D3DBLEND_INVSRCCOLOR, {1, 1, 2, 5, 6, 0x80FF0000});
@@ -118,7 +121,10 @@ TEST_F(SpriteTest, BlendModeOneScreensWhereModeZeroCovers) {
     UseDevice(16, 16, kBackground);
     auto sprite =
         Make(Texture("t" + std::to_string(n++) + ".png", Filled(8, 8, c.texel)), c.blendMode);
-    sprite->Draw(nullptr, c.tint);
+    {
+      const Scene scene(device);
+      sprite->Draw(nullptr, c.tint);
+    }
     const uint32_t inside = Pixel(3, 3);
     EXPECT_NEAR(Channel(inside, 16), c.red, 1);
     EXPECT_NEAR(Channel(inside, 8), c.green, 1);
@@ -158,7 +164,10 @@ TEST_F(SpriteTest, DrawsNothingWhenItsBatcherOrImageInformationIsMissing) {
     D3DXMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;
     sprite->SetTransform(identity);
-    sprite->Draw(nullptr, 0xFFFFFFFF);
+    {
+      const Scene scene(device);
+      sprite->Draw(nullptr, 0xFFFFFFFF);
+    }
     EXPECT_TRUE(DrawCalls().empty());
     EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 0, 0}));
     sprite.reset();

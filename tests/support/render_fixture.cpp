@@ -12,6 +12,17 @@
 
 namespace fs = std::filesystem;
 
+std::vector<standin::Call> CallsOutsideRecording() {
+  std::vector<standin::Call> calls;
+  bool recording = false;
+  for (const standin::Call& call : standin::CallLog()) {
+    if (call.name == "BeginStateBlock") recording = true;
+    if (!recording) calls.push_back(call);
+    if (call.name == "EndStateBlock") recording = false;
+  }
+  return calls;
+}
+
 void RenderFixture::SetUp() {
   std::string pattern = (fs::temp_directory_path() / "dw-render-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -1,6 +1,7 @@
 // What the sprite and element tests share: a fresh configuration (scale 1,
 // no offset, no shake), an empty texture cache, a scripted game, a stand-in
-// device, and a temporary game folder for the textures a test draws.
+// device, and a temporary game folder for the textures a test draws. Draws
+// go inside a Scene (support/scene.h), as the game's frame does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,13 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hud/zeroed.h"
 #include "scripted_game.h"
+#include "standin/control.h"
 #include "support/image_files.h"
+#include "support/scene.h"
 #include "system.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -35,6 +39,10 @@ template <class T, class... Args>
 Zeroed<T> MakeZeroed(Args&&... args) {
   return Zeroed<T>(NewZeroed<T>(std::forward<Args>(args)...));
 }
+
+// The call log without the calls that record a state block (from
+// BeginStateBlock to EndStateBlock): the draw sequence proper.
+std::vector<standin::Call> CallsOutsideRecording();
 
 class RenderFixture : public testing::Test {
  protected:

@@ -167,6 +167,7 @@ Device::~Device() {
   ReleaseTextures(state_);
   ReleaseTextures(recorded_);
   ForgetDefaultPoolTextures(serial_);
+  ForgetStateBlocks(serial_);
 }
 
 HRESULT Device::NotAvailable(const char* name) {
@@ -216,15 +217,11 @@ DeviceState Device::CaptureState() const {
   return copy;
 }
 
-void Device::RestoreState(DeviceState&& saved) {
-  std::swap(state_, saved);
-  ReleaseTextures(saved);
-}
-
+// Drawing happens only inside a scene.
 HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void* data,
                                    UINT stride) {
   VertexLayout layout;
-  if (!data || count == 0 || !Layout(state_.fvf, layout) || stride < layout.size)
+  if (!inScene_ || !data || count == 0 || !Layout(state_.fvf, layout) || stride < layout.size)
     return D3DERR_INVALIDCALL;
   size_t vertices;
   switch (type) {
@@ -360,15 +357,15 @@ UINT STDMETHODCALLTYPE Device::GetNumberOfSwapChains() {
 }
 
 // Resizes the back buffer and returns the device to its default state.
-// Managed textures survive; live default-pool textures make it fail, as
-// they do on Direct3D 9.
+// Managed textures survive; live default-pool textures or state blocks make
+// it fail, as they do on Direct3D 9.
 HRESULT STDMETHODCALLTYPE Device::Reset(D3DPRESENT_PARAMETERS* params) {
   if (!params) {
     LogCall("Reset");
     return D3DERR_INVALIDCALL;
   }
   LogCall("Reset", {params->BackBufferWidth, params->BackBufferHeight});
-  if (DefaultPoolTextures(serial_) > 0) return D3DERR_INVALIDCALL;
+  if (DefaultPoolTextures(serial_) > 0 || LiveStateBlocks(serial_) > 0) return D3DERR_INVALIDCALL;
   if (params->BackBufferWidth > 0) width_ = params->BackBufferWidth;
   if (params->BackBufferHeight > 0) height_ = params->BackBufferHeight;
   params->BackBufferWidth = width_;
@@ -652,7 +649,9 @@ HRESULT STDMETHODCALLTYPE Device::CreateStateBlock(D3DSTATEBLOCKTYPE type,
 HRESULT STDMETHODCALLTYPE Device::BeginStateBlock() {
   LogCall("BeginStateBlock");
   if (recording_) return D3DERR_INVALIDCALL;
-  recorded_ = CaptureState();
+  // Only what is set while recording goes into the block, textures included.
+  ReleaseTextures(recorded_);
+  recorded_ = DeviceState{};
   recordedMask_ = StateMask{};
   recording_ = true;
   return D3D_OK;

@@ -159,9 +159,10 @@ class Font final : public ID3DXFont, public Counted {
 
   // Draws the lines of `text` from the rectangle's top-left corner; returns
   // the height of the text in pixels. Only DT_NOCLIP and DT_SINGLELINE of
-  // the format change anything.
+  // the format change anything. Outside a scene the device draws nothing,
+  // and the call fails with 0.
   INT Draw(const std::string& text, const RECT* rect, DWORD format, D3DCOLOR color) {
-    if (!rect || Dead() || text.empty()) return 0;
+    if (!rect || Dead() || text.empty() || !device_->InScene()) return 0;
     const D3DVIEWPORT9& vp = device_->State().viewport;
     long clipLeft = std::max<long>(vp.X, 0), clipTop = std::max<long>(vp.Y, 0);
     long clipRight = std::min<long>(static_cast<long>(vp.X) + vp.Width, device_->Width());

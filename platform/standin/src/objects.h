@@ -156,6 +156,10 @@ StateMask EverythingOf(const DeviceState& state);
 class Device;
 // A state block over `values` (whose texture references it takes over).
 IDirect3DStateBlock9* MakeStateBlock(Device* device, DeviceState&& values, const StateMask& mask);
+// Live state blocks per device serial: Reset refuses to run while a device
+// has any, as it does with default-pool textures.
+int LiveStateBlocks(uint64_t deviceSerial);
+void ForgetStateBlocks(uint64_t deviceSerial);
 
 // ---- The device -----------------------------------------------------------
 
@@ -374,9 +378,8 @@ class Device : public IDirect3DDevice9 {
   void ApplyFvf(DWORD fvf);
   void ApplyViewport(const D3DVIEWPORT9& viewport);
   void ApplyTransform(uint32_t type, const D3DMATRIX& matrix);
-  // A copy of the whole state (textures referenced), and putting one back.
+  // A copy of the whole state (textures referenced).
   DeviceState CaptureState() const;
-  void RestoreState(DeviceState&& saved);
   HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride);
 
  private:
@@ -446,6 +449,10 @@ class Texture final : public IDirect3DTexture9, public Counted {
     bool locked = false;
   };
   const Level& Level0() const { return levels_[0]; }
+  const Level& LevelAt(UINT level) const { return levels_[level]; }
+  UINT LevelCount() const { return static_cast<UINT>(levels_.size()); }
+  // The most detailed level drawn (SetLOD).
+  DWORD Lod() const { return lod_; }
   UINT Width() const { return levels_[0].width; }
   UINT Height() const { return levels_[0].height; }
   D3DPOOL Pool() const { return pool_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 namespace standin {
@@ -30,13 +31,20 @@ int TexelIndex(float t) {
 
 // ---- Sampling ----------------------------------------------------------
 
-// A bound texture and its sampler states, read once per triangle.
-struct TextureView {
+struct LevelView {
   const uint8_t* bytes;
   size_t pitch;
   int width;
   int height;
-  uint32_t opaque;  // or-ed into texels of formats without alpha
+};
+
+// A bound texture, the levels of its mip chain that one triangle reads,
+// and its sampler states, read once per triangle.
+struct TextureView {
+  LevelView fine;
+  LevelView coarse;
+  float coarseWeight;  // share of `coarse` in each sample; 0 reads `fine` only
+  uint32_t opaque;     // or-ed into texels of formats without alpha
   DWORD addressU;
   DWORD addressV;
   uint32_t border;
@@ -62,26 +70,93 @@ int WrapIndex(int i, int size, DWORD mode) {
   }
 }
 
-Color Fetch(const TextureView& t, int x, int y) {
-  const int ax = WrapIndex(x, t.width, t.addressU);
-  const int ay = WrapIndex(y, t.height, t.addressV);
+Color Fetch(const TextureView& t, const LevelView& level, int x, int y) {
+  const int ax = WrapIndex(x, level.width, t.addressU);
+  const int ay = WrapIndex(y, level.height, t.addressV);
   if (ax < 0 || ay < 0) return Unpack(t.border);
   uint32_t texel;
-  std::memcpy(&texel, t.bytes + t.pitch * static_cast<size_t>(ay) + 4 * static_cast<size_t>(ax), 4);
+  std::memcpy(&texel,
+              level.bytes + level.pitch * static_cast<size_t>(ay) + 4 * static_cast<size_t>(ax), 4);
   return Unpack(texel | t.opaque);
 }
 
 // Texel centres lie at (i + 0.5) / width.
-Color Sample(const TextureView& t, float u, float v) {
-  const float tu = u * static_cast<float>(t.width), tv = v * static_cast<float>(t.height);
-  if (t.filter <= D3DTEXF_POINT) return Fetch(t, TexelIndex(tu), TexelIndex(tv));
+Color SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
+  const float tu = u * static_cast<float>(level.width), tv = v * static_cast<float>(level.height);
+  if (t.filter <= D3DTEXF_POINT) return Fetch(t, level, TexelIndex(tu), TexelIndex(tv));
   // Linear and better filters: blend the four texels around the point.
   const int x = TexelIndex(tu - 0.5f), y = TexelIndex(tv - 0.5f);
   const float sx = std::clamp(tu - 0.5f - static_cast<float>(x), 0.0f, 1.0f);
   const float sy = std::clamp(tv - 0.5f - static_cast<float>(y), 0.0f, 1.0f);
-  const Color top = Lerp(Fetch(t, x, y), Fetch(t, x + 1, y), sx);
-  const Color bottom = Lerp(Fetch(t, x, y + 1), Fetch(t, x + 1, y + 1), sx);
+  const Color top = Lerp(Fetch(t, level, x, y), Fetch(t, level, x + 1, y), sx);
+  const Color bottom = Lerp(Fetch(t, level, x, y + 1), Fetch(t, level, x + 1, y + 1), sx);
   return Lerp(top, bottom, sy);
+}
+
+Color Sample(const TextureView& t, float u, float v) {
+  const Color fine = SampleLevel(t, t.fine, u, v);
+  if (t.coarseWeight <= 0) return fine;
+  return Lerp(fine, SampleLevel(t, t.coarse, u, v), t.coarseWeight);
+}
+
+LevelView ViewOf(const Texture::Level& level) {
+  return LevelView{level.bytes.data(), level.pitch, static_cast<int>(level.width),
+                   static_cast<int>(level.height)};
+}
+
+// The level of detail of a texture `width` × `height` texels large under
+// texture-coordinate gradient `g`: log2 of the longer of the two screen
+// axes' steps in texels, plus the sampler's bias, in steps of 1/256 as
+// hardware keeps it. Minus infinity where the coordinates do not move.
+float LevelOfDetail(const TexGradient& g, float width, float height, DWORD biasBits) {
+  const float alongX = std::hypot(g.dudx * width, g.dvdx * height);
+  const float alongY = std::hypot(g.dudy * width, g.dvdy * height);
+  const float rho = std::max(alongX, alongY);
+  if (!(rho > 0) || !std::isfinite(rho)) return -std::numeric_limits<float>::infinity();
+  float bias;
+  std::memcpy(&bias, &biasBits, sizeof bias);
+  if (!std::isfinite(bias)) bias = 0;
+  return std::round((std::log2(rho) + bias) * 256.0f) / 256.0f;
+}
+
+// Chooses the filter and the mip levels as Direct3D 9 does: a level of
+// detail at or below 0 magnifies the most detailed level allowed; above 0
+// the minifying filter applies, and the mip filter picks the nearest level
+// (POINT) or blends the two around it (LINEAR). Levels more detailed than
+// MAXMIPLEVEL or the texture's SetLOD are never read.
+void ChooseLevels(const Texture& texture, const std::array<DWORD, SamplerStateCount>& sampler,
+                  const TexGradient& gradient, TextureView& view) {
+  const Texture::Level& level0 = texture.Level0();
+  const float lod =
+      LevelOfDetail(gradient, static_cast<float>(level0.width), static_cast<float>(level0.height),
+                    sampler[D3DSAMP_MIPMAPLODBIAS]);
+  const int last = static_cast<int>(texture.LevelCount()) - 1;
+  const int base = static_cast<int>(
+      std::min<DWORD>(std::max(sampler[D3DSAMP_MAXMIPLEVEL], texture.Lod()), last));
+  int fine = base, coarse = base;
+  view.coarseWeight = 0;
+  if (lod <= 0) {
+    view.filter = sampler[D3DSAMP_MAGFILTER];
+  } else {
+    view.filter = sampler[D3DSAMP_MINFILTER];
+    const float capped = std::min(lod, static_cast<float>(last) + 1);
+    switch (sampler[D3DSAMP_MIPFILTER]) {
+      case D3DTEXF_NONE:
+        break;
+      case D3DTEXF_POINT:
+        fine = coarse = std::clamp(static_cast<int>(std::floor(capped + 0.5f)), base, last);
+        break;
+      default: {
+        const float whole = std::floor(capped);
+        fine = std::clamp(static_cast<int>(whole), base, last);
+        coarse = std::clamp(static_cast<int>(whole) + 1, base, last);
+        if (coarse != fine) view.coarseWeight = capped - whole;
+        break;
+      }
+    }
+  }
+  view.fine = ViewOf(texture.LevelAt(static_cast<UINT>(fine)));
+  view.coarse = ViewOf(texture.LevelAt(static_cast<UINT>(coarse)));
 }
 
 // ---- Texture stages ----------------------------------------------------
@@ -204,7 +279,8 @@ struct Blending {
 // Everything the pixels of one triangle need from the device state.
 class Pipeline {
  public:
-  Pipeline(const DeviceState& state, bool magnified)
+  Pipeline(const DeviceState& state, int texSets,
+           const std::array<TexGradient, MaxTexCoordSets>& gradients)
       : blending_(state.render),
         factor_(Unpack(state.render[D3DRS_TEXTUREFACTOR])),
         alphaTest_(state.render[D3DRS_ALPHATESTENABLE] != 0),
@@ -228,19 +304,17 @@ class Pipeline {
       const Texture* texture = state.textures[i];
       s.hasTexture = texture && !texture->Dead();
       if (s.hasTexture) {
-        const Texture::Level& level = texture->Level0();
         const auto& sampler = state.sampler[i];
-        s.texture =
-            TextureView{level.bytes.data(),
-                        level.pitch,
-                        static_cast<int>(level.width),
-                        static_cast<int>(level.height),
-                        texture->Format() == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u,
-                        sampler[D3DSAMP_ADDRESSU],
-                        sampler[D3DSAMP_ADDRESSV],
-                        sampler[D3DSAMP_BORDERCOLOR],
-                        magnified ? sampler[D3DSAMP_MAGFILTER] : sampler[D3DSAMP_MINFILTER],
-                        std::min<unsigned>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff, MaxTexCoordSets)};
+        s.texture.opaque = texture->Format() == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
+        s.texture.addressU = sampler[D3DSAMP_ADDRESSU];
+        s.texture.addressV = sampler[D3DSAMP_ADDRESSV];
+        s.texture.border = sampler[D3DSAMP_BORDERCOLOR];
+        s.texture.set = std::min<unsigned>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff, MaxTexCoordSets);
+        // Coordinates the vertices do not carry stay put: no gradient.
+        const TexGradient still{};
+        ChooseLevels(*texture, sampler,
+                     static_cast<int>(s.texture.set) < texSets ? gradients[s.texture.set] : still,
+                     s.texture);
       }
     }
   }
@@ -420,20 +494,26 @@ void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texS
   const int y0 = static_cast<int>(std::clamp(std::ceil(minY), top, bottom));
   const int y1 = static_cast<int>(std::clamp(std::floor(maxY), top - 1, bottom - 1));
 
-  // Whether the texture is enlarged: texels per pixel at stage 0's
-  // coordinates, from the triangle's gradient.
-  bool magnified = true;
-  if (const Texture* texture = state.textures[0]; texture && texSets > 0) {
-    const int set = std::min<int>(state.stage[0][D3DTSS_TEXCOORDINDEX] & 0xffff, texSets - 1);
-    const double dudx = ((b.tex[set][0] - a.tex[set][0]) * (c.y - a.y) -
-                         (c.tex[set][0] - a.tex[set][0]) * (b.y - a.y)) /
-                        size * texture->Width();
-    const double dvdy = ((c.tex[set][1] - a.tex[set][1]) * (b.x - a.x) -
-                         (b.tex[set][1] - a.tex[set][1]) * (c.x - a.x)) /
-                        size * texture->Height();
-    magnified = std::fabs(dudx) <= 1.0 && std::fabs(dvdy) <= 1.0;
+  // Texture-coordinate gradients over the screen, one per set. They are
+  // the triangle's own, so the level of detail is chosen once per
+  // triangle: exact for the screen-space quads of sprites and text, whose
+  // coordinates are affine on the screen, and the affine approximation for
+  // triangles in perspective.
+  std::array<TexGradient, MaxTexCoordSets> gradients{};
+  for (int set = 0; set < texSets; ++set) {
+    auto dx = [&](int k) {
+      return static_cast<float>(((b.tex[set][k] - a.tex[set][k]) * (c.y - a.y) -
+                                 (c.tex[set][k] - a.tex[set][k]) * (b.y - a.y)) /
+                                size);
+    };
+    auto dy = [&](int k) {
+      return static_cast<float>(((c.tex[set][k] - a.tex[set][k]) * (b.x - a.x) -
+                                 (b.tex[set][k] - a.tex[set][k]) * (c.x - a.x)) /
+                                size);
+    };
+    gradients[set] = TexGradient{dx(0), dy(0), dx(1), dy(1)};
   }
-  const Pipeline pipeline(state, magnified);
+  const Pipeline pipeline(state, texSets, gradients);
 
   // Interpolation is perspective-correct when the vertices carry differing
   // 1/w; screen-space quads (all 1/w equal) interpolate linearly.

@@ -33,14 +33,24 @@ struct RasterVertex {
   std::array<std::array<float, 2>, MaxTexCoordSets> tex;
 };
 
+// How one set of texture coordinates changes per pixel step along the
+// screen's x and y, in texture-coordinate units.
+struct TexGradient {
+  float dudx;
+  float dudy;
+  float dvdx;
+  float dvdy;
+};
+
 struct RenderTarget {
   uint32_t* pixels;
   int width;
   int height;
 };
 
-// Draws one triangle with `state` (stages, samplers, textures, alpha test,
-// blending, culling), clipped to the viewport and the target; the vertices
+// Draws one triangle with `state` (stages, samplers with their mip levels,
+// textures, alpha test, blending, culling), clipped to the viewport and
+// the target; the vertices
 // carry `texSets` sets of texture coordinates. A pixel is covered when its
 // centre is inside; centres on an edge belong to the triangle only on its
 // top and left edges.

@@ -1,6 +1,5 @@
 // ID3DXSprite: quads of texels queued between Begin and End and drawn
 // through the device's own pipeline with the state in force at Flush.
-#include <optional>
 #include <utility>
 
 #include "objects.h"
@@ -10,6 +9,64 @@ namespace standin {
 namespace {
 
 constexpr DWORD SpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD FillSolid = 3;
+constexpr DWORD ShadeGouraud = 2;
+constexpr DWORD MaterialFromColor1 = 1;
+constexpr DWORD AllChannels = 0xf;
+
+// What a batch sets besides ALPHABLENDENABLE, which follows the flags.
+// Where the device can compare alpha, it tests alpha > 0.
+constexpr std::pair<D3DRENDERSTATETYPE, DWORD> kRenderStates[] = {
+    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_ALPHATESTENABLE, TRUE},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_CLIPPLANEENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, AllChannels},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_DIFFUSEMATERIALSOURCE, MaterialFromColor1},
+    {D3DRS_ENABLEADAPTIVETESSELLATION, FALSE},
+    {D3DRS_FILLMODE, FillSolid},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_RANGEFOGENABLE, FALSE},
+    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {D3DRS_SHADEMODE, ShadeGouraud},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_SRGBWRITEENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_VERTEXBLEND, FALSE},
+    {D3DRS_WRAP0, 0},
+};
+
+struct StageValue {
+  DWORD stage;
+  D3DTEXTURESTAGESTATETYPE type;
+  DWORD value;
+};
+constexpr StageValue kStageStates[] = {
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {0, D3DTSS_TEXCOORDINDEX, 0},         {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},  {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+};
+
+// Sampler 0; this device offers no anisotropic filter.
+constexpr std::pair<D3DSAMPLERSTATETYPE, DWORD> kSamplerStates[] = {
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+    {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+    {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MIPMAPLODBIAS, 0},
+    {D3DSAMP_MAXMIPLEVEL, 0},
+    {D3DSAMP_SRGBTEXTURE, 0},
+};
 
 struct SpriteVertex {
   float x, y, z, rhw;
@@ -81,12 +138,24 @@ class Sprite final : public ID3DXSprite, public Counted {
     return D3DERR_INVALIDCALL;
   }
 
+  // Saving records a state block of the states the batcher sets, once, on
+  // the first Begin that saves: through the device's own methods, as any
+  // caller would, so that code watching BeginStateBlock sees it. Each
+  // saving Begin captures the caller's values into it and End applies them
+  // back; nothing else is saved.
   HRESULT STDMETHODCALLTYPE Begin(DWORD flags) override {
     LogCall("ID3DXSprite::Begin", {flags});
     if (begun_ || Dead()) return D3DERR_INVALIDCALL;
-    begun_ = true;
-    if (!(flags & D3DXSPRITE_DONOTSAVESTATE)) saved_ = device_->CaptureState();
+    QuietCalls quiet;
+    saving_ = !(flags & D3DXSPRITE_DONOTSAVESTATE);
+    if (saving_) {
+      if (!saved_) {
+        if (HRESULT hr = RecordSavedStates(flags); FAILED(hr)) return hr;
+      }
+      if (HRESULT hr = saved_->Capture(); FAILED(hr)) return hr;
+    }
     if (!(flags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE)) SetSpriteState(flags);
+    begun_ = true;
     return D3D_OK;
   }
 
@@ -116,22 +185,27 @@ class Sprite final : public ID3DXSprite, public Counted {
   HRESULT STDMETHODCALLTYPE Flush() override {
     LogCall("ID3DXSprite::Flush");
     if (!begun_) return D3DERR_INVALIDCALL;
-    DrawQueue();
-    return D3D_OK;
+    return DrawQueue();
   }
 
   HRESULT STDMETHODCALLTYPE End() override {
     LogCall("ID3DXSprite::End");
     if (!begun_) return D3DERR_INVALIDCALL;
-    DrawQueue();
-    if (saved_) device_->RestoreState(*std::exchange(saved_, std::nullopt));
+    const HRESULT drawn = DrawQueue();
+    if (saving_) {
+      QuietCalls quiet;
+      saved_->Apply();
+    }
     begun_ = false;
-    return D3D_OK;
+    return drawn;
   }
 
+  // The saved states are a state block, which must be gone before the
+  // device is reset; the next saving Begin records it again.
   HRESULT STDMETHODCALLTYPE OnLostDevice() override {
     LogCall("ID3DXSprite::OnLostDevice");
-    return D3D_OK;  // a sprite holds nothing of the default pool
+    ReleaseSavedStates();
+    return D3D_OK;
   }
   HRESULT STDMETHODCALLTYPE OnResetDevice() override {
     LogCall("ID3DXSprite::OnResetDevice");
@@ -141,8 +215,7 @@ class Sprite final : public ID3DXSprite, public Counted {
  protected:
   void OnDead() override {
     DropQueue();
-    if (saved_) ReleaseTextures(*saved_);
-    saved_.reset();
+    ReleaseSavedStates();
   }
 
  private:
@@ -155,36 +228,31 @@ class Sprite final : public ID3DXSprite, public Counted {
     D3DXMATRIX transform;
   };
 
+  // The documented states of an alpha-blending batch, set through the
+  // device's methods (into the device, or into a block being recorded).
   void SetSpriteState(DWORD flags) {
-    Device& d = *device_;
-    d.ApplyRenderState(D3DRS_ALPHABLENDENABLE, (flags & D3DXSPRITE_ALPHABLEND) ? TRUE : FALSE);
-    d.ApplyRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d.ApplyRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    d.ApplyRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    d.ApplyRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    d.ApplyRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    d.ApplyRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    d.ApplyRenderState(D3DRS_ALPHAREF, 0);
-    d.ApplyRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d.ApplyRenderState(D3DRS_LIGHTING, FALSE);
-    d.ApplyRenderState(D3DRS_FOGENABLE, FALSE);
-    d.ApplyRenderState(D3DRS_ZENABLE, FALSE);
-    d.ApplyRenderState(D3DRS_COLORWRITEENABLE, 0xf);
-    d.ApplyStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d.ApplyStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d.ApplyStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d.ApplyStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    d.ApplyStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    d.ApplyStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    d.ApplyStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    d.ApplyStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    d.ApplyStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    d.ApplyStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    d.ApplySamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    d.ApplySamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    d.ApplySamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    d.ApplySamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    d.ApplySamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    IDirect3DDevice9* d = device_;
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, (flags & D3DXSPRITE_ALPHABLEND) ? TRUE : FALSE);
+    for (const auto& [state, value] : kRenderStates) d->SetRenderState(state, value);
+    for (const auto& [stage, type, value] : kStageStates)
+      d->SetTextureStageState(stage, type, value);
+    for (const auto& [type, value] : kSamplerStates) d->SetSamplerState(0, type, value);
+    d->SetFVF(SpriteFvf);
+    const D3DMATRIX identity = Identity();
+    for (D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+      d->SetTransform(type, &identity);
+  }
+
+  HRESULT RecordSavedStates(DWORD flags) {
+    IDirect3DDevice9* d = device_;
+    if (HRESULT hr = d->BeginStateBlock(); FAILED(hr)) return hr;
+    SetSpriteState(flags);
+    return d->EndStateBlock(&saved_);
+  }
+
+  void ReleaseSavedStates() {
+    QuietCalls quiet;
+    if (saved_) std::exchange(saved_, nullptr)->Release();
   }
 
   // Pixel centres lie on integer coordinates, so each corner moves half a
@@ -204,7 +272,13 @@ class Sprite final : public ID3DXSprite, public Counted {
                         v};
   }
 
-  void DrawQueue() {
+  // Outside a scene the device refuses every draw, so nothing is drawn.
+  HRESULT DrawQueue() {
+    if (queue_.empty()) return D3D_OK;
+    if (!device_->InScene()) {
+      DropQueue();
+      return D3DERR_INVALIDCALL;
+    }
     device_->ApplyFvf(SpriteFvf);
     for (const Queued& q : queue_) {
       if (q.texture->Dead()) continue;
@@ -222,6 +296,7 @@ class Sprite final : public ID3DXSprite, public Counted {
       device_->DrawUserPrimitives(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SpriteVertex));
     }
     DropQueue();
+    return D3D_OK;
   }
 
   void DropQueue() {
@@ -232,7 +307,8 @@ class Sprite final : public ID3DXSprite, public Counted {
   Device* device_;
   D3DXMATRIX transform_ = Identity();
   bool begun_ = false;
-  std::optional<DeviceState> saved_;
+  bool saving_ = false;
+  IDirect3DStateBlock9* saved_ = nullptr;
   std::vector<Queued> queue_;
 };
 

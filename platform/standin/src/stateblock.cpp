@@ -1,15 +1,43 @@
 // State blocks: a recorded or captured part of the device state that can be
 // applied again.
+#include <mutex>
+
 #include "objects.h"
 
 namespace standin {
 
 namespace {
 
+std::mutex& BlocksMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<uint64_t, int>& BlocksOfDevices() {
+  static auto* counts = new std::map<uint64_t, int>;
+  return *counts;
+}
+
+void CountBlock(uint64_t deviceSerial, int delta) {
+  std::lock_guard<std::mutex> lock(BlocksMutex());
+  BlocksOfDevices()[deviceSerial] += delta;
+}
+
+D3DMATRIX IdentityMatrix() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
 class StateBlock final : public IDirect3DStateBlock9, public Counted {
  public:
   StateBlock(Device* device, DeviceState&& values, const StateMask& mask)
-      : Counted(Kind::StateBlock), device_(device), values_(std::move(values)), mask_(mask) {}
+      : Counted(Kind::StateBlock),
+        device_(device),
+        deviceSerial_(device->Serial()),
+        values_(std::move(values)),
+        mask_(mask) {
+    CountBlock(deviceSerial_, 1);
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     LogCall("IDirect3DStateBlock9::QueryInterface");
@@ -39,10 +67,11 @@ class StateBlock final : public IDirect3DStateBlock9, public Counted {
     return D3D_OK;
   }
 
-  // Takes the device's current values of the covered states.
+  // Takes the device's current values of the covered states; not while
+  // the device records a block.
   HRESULT STDMETHODCALLTYPE Capture() override {
     LogCall("IDirect3DStateBlock9::Capture");
-    if (Dead()) return D3DERR_INVALIDCALL;
+    if (Dead() || device_->RecordingStateBlock()) return D3DERR_INVALIDCALL;
     CopyCovered(device_->State(), values_);
     return D3D_OK;
   }
@@ -70,7 +99,10 @@ class StateBlock final : public IDirect3DStateBlock9, public Counted {
   }
 
  protected:
-  void OnDead() override { ReleaseTextures(values_); }
+  void OnDead() override {
+    ReleaseTextures(values_);
+    CountBlock(deviceSerial_, -1);
+  }
 
  private:
   // Copies the covered states, keeping texture references balanced.
@@ -89,20 +121,33 @@ class StateBlock final : public IDirect3DStateBlock9, public Counted {
       if (to.textures[s]) to.textures[s]->DropReference();
       to.textures[s] = from.textures[s];
     }
+    // A transform never set is the identity.
     for (uint32_t type : mask_.transforms) {
       auto it = from.transforms.find(type);
-      if (it != from.transforms.end()) to.transforms[type] = it->second;
+      to.transforms[type] = it != from.transforms.end() ? it->second : IdentityMatrix();
     }
     if (mask_.fvf) to.fvf = from.fvf;
     if (mask_.viewport) to.viewport = from.viewport;
   }
 
   Device* device_;
+  uint64_t deviceSerial_;
   DeviceState values_;
   StateMask mask_;
 };
 
 }  // namespace
+
+int LiveStateBlocks(uint64_t deviceSerial) {
+  std::lock_guard<std::mutex> lock(BlocksMutex());
+  auto it = BlocksOfDevices().find(deviceSerial);
+  return it == BlocksOfDevices().end() ? 0 : it->second;
+}
+
+void ForgetStateBlocks(uint64_t deviceSerial) {
+  std::lock_guard<std::mutex> lock(BlocksMutex());
+  BlocksOfDevices().erase(deviceSerial);
+}
 
 IDirect3DStateBlock9* MakeStateBlock(Device* device, DeviceState&& values, const StateMask& mask) {
   return new StateBlock(device, std::move(values), mask);

@@ -24,14 +24,25 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const char* windowsPath) {
   return bytes;
 }
 
-HRESULT FillTexture(IDirect3DTexture9* texture, const standin::Image& image) {
+HRESULT FillLevel(IDirect3DTexture9* texture, UINT level, const standin::Image& image) {
   D3DLOCKED_RECT locked{};
-  if (HRESULT hr = texture->LockRect(0, &locked, nullptr, 0); FAILED(hr)) return hr;
+  if (HRESULT hr = texture->LockRect(level, &locked, nullptr, 0); FAILED(hr)) return hr;
   for (unsigned y = 0; y < image.height; ++y) {
     std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t{y} * static_cast<size_t>(locked.Pitch),
                 &image.argb[size_t{y} * image.width], size_t{image.width} * 4);
   }
-  return texture->UnlockRect(0);
+  return texture->UnlockRect(level);
+}
+
+// Level 0 is the image; every further level is box-filtered from the one
+// before it.
+HRESULT FillTexture(IDirect3DTexture9* texture, standin::Image image) {
+  const DWORD levels = texture->GetLevelCount();
+  for (UINT level = 0; level < levels; ++level) {
+    if (level > 0) image = standin::HalveBox(image);
+    if (HRESULT hr = FillLevel(texture, level, image); FAILED(hr)) return hr;
+  }
+  return D3D_OK;
 }
 
 }  // namespace
@@ -53,7 +64,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file,
   // The device calls below are D3DX's own work, not the caller's.
   standin::QuietCalls quiet;
   IDirect3DTexture9* created = nullptr;
-  HRESULT hr = device->CreateTexture(held.width, held.height, 1, 0, D3DFMT_A8R8G8B8,
+  // Zero levels: the whole chain down to 1 × 1, as the default asks.
+  HRESULT hr = device->CreateTexture(held.width, held.height, 0, 0, D3DFMT_A8R8G8B8,
                                      D3DPOOL_MANAGED, &created, nullptr);
   if (FAILED(hr)) return hr;
   if (hr = FillTexture(created, held); FAILED(hr)) {
