@@ -377,6 +377,77 @@ TEST_F(DeviceHookTest, EndSceneCallsItsOwnDevicesMethodAfterHooksMovedAway) {
   EXPECT_TRUE(HookedOn(b.get()));
 }
 
+// The stand-in's own scene handling and state blocks, with the real
+// EndScene counted and each state block noting whether it began with the
+// jumps taken out, as only the state-block detour leaves them.
+class FrameDevice : public standin::Device {
+ public:
+  explicit FrameDevice(HWND focusWindow) : standin::Device(16, 16, focusWindow) {}
+
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    events.push_back("EndScene");
+    return standin::Device::EndScene();
+  }
+  HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
+    bool jumpsOut = true;
+    for (HookSlot& slot : hookSlots) jumpsOut = jumpsOut && !slot.hook.load()->enabled;
+    events.push_back(jumpsOut ? "state block, jumps out" : "state block, jumps in");
+    return standin::Device::BeginStateBlock();
+  }
+};
+
+// Three sprites, each with a batcher of its own and a one-texel texture of
+// its own colour, drawn side by side from the game's EndScene.
+constexpr D3DCOLOR kSpriteColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+ID3DXSprite* batchers[3];
+IDirect3DTexture9* textures[3];
+void WINAPI DrawsSprites(IDirect3DDevice9* device) {
+  for (int i = 0; i < 3; ++i) {
+    if (!batchers[i]) {
+      ASSERT_EQ(D3DXCreateSprite(device, &batchers[i]), D3D_OK);
+      ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i],
+                                      nullptr),
+                D3D_OK);
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(textures[i]->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      *static_cast<D3DCOLOR*>(locked.pBits) = kSpriteColours[i];
+      textures[i]->UnlockRect(0);
+    }
+    const D3DXVECTOR3 position(static_cast<float>(2 * i), 0, 0);
+    EXPECT_EQ(batchers[i]->Begin(D3DXSPRITE_ALPHABLEND), D3D_OK);
+    batchers[i]->Draw(textures[i], nullptr, nullptr, &position, 0xFFFFFFFF);
+    EXPECT_EQ(batchers[i]->End(), D3D_OK);
+  }
+}
+
+// Real batchers drawing inside the hooked EndScene record their state blocks
+// through the device's methods on their first Begin: each of those calls
+// goes through the state-block detour, which moves the hooks, and the
+// game's EndScene still ends in the real one exactly once per frame.
+TEST_F(DeviceHookTest, SpritesDrawnInsideEndSceneRecordStateBlocksThroughTheHook) {
+  FrameDevice device(window);
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&DrawsSprites));
+  Install(&device);
+  // Through a pointer the optimiser cannot see through, as the game's own
+  // calls are: a call it devirtualises and inlines would skip the hook.
+  IDirect3DDevice9* volatile published = &device;
+  IDirect3DDevice9* game = published;
+  for (int frame = 0; frame < 3; ++frame) {
+    events.clear();
+    ASSERT_EQ(game->BeginScene(), D3D_OK);
+    EXPECT_EQ(game->EndScene(), D3D_OK);
+    const Events firstFrame{"state block, jumps out", "state block, jumps out",
+                            "state block, jumps out", "EndScene"};
+    EXPECT_EQ(events, frame == 0 ? firstFrame : Events{"EndScene"}) << "frame " << frame;
+    EXPECT_TRUE(HookedOn(&device)) << "frame " << frame;
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(standin::Pixel(&device, 2 * i, 0), kSpriteColours[i]) << "sprite " << i;
+    batchers[i]->Release();
+    textures[i]->Release();
+  }
+}
+
 // Counts its own methods' calls; safe to call from several threads.
 class CountingDevice : public standin::Device {
  public:
