@@ -69,8 +69,9 @@ void Sprite::FillMask(void* pixels, int pitch) {}
 
 bool Sprite::RefreshMask() {
   D3DLOCKED_RECT lockRectMask{};
-  if (FAILED(maskTexture->LockRect(0, &lockRectMask, nullptr, D3DLOCK_DISCARD)) ||
-      !lockRectMask.pBits)
+  // A plain lock: the mask is a managed texture, for which discarding is not
+  // allowed, and a mask whose arc did not move keeps its pixels.
+  if (FAILED(maskTexture->LockRect(0, &lockRectMask, nullptr, 0)) || !lockRectMask.pBits)
     return false;
   FillMask(lockRectMask.pBits, lockRectMask.Pitch);
   maskTexture->UnlockRect(0);

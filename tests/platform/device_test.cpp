@@ -168,7 +168,9 @@ TEST_F(Devices, LockPitchIncludesThePaddingAndEveryLevelCanBeLocked) {
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
     EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
     D3DLOCKED_RECT locked{};
-    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD), D3DERR_INVALIDCALL)
+        << "discarding is for dynamic textures";
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
     EXPECT_EQ(locked.Pitch, static_cast<INT>(4 * widths[level] + 12));
     EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3DERR_INVALIDCALL)
         << "already locked";
@@ -247,7 +249,7 @@ TEST_F(Devices, PlantedFailuresHitTheNextCallOnly) {
       {"LockRect",
        [&] {
          D3DLOCKED_RECT locked{4, texture};
-         HRESULT hr = texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
+         HRESULT hr = texture->LockRect(0, &locked, nullptr, 0);
          EXPECT_EQ(SUCCEEDED(hr), locked.pBits != nullptr);
          if (SUCCEEDED(hr)) texture->UnlockRect(0);
          return SUCCEEDED(hr);

@@ -228,7 +228,7 @@ TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
   const int64_t t = reinterpret_cast<uintptr_t>(sprite->texture);
   const int64_t m = reinterpret_cast<uintptr_t>(sprite->maskTexture);
   std::vector<std::pair<std::string, std::vector<int64_t>>> expected = {
-      {"LockRect", {0, D3DLOCK_DISCARD}},
+      {"LockRect", {0, 0}},
       {"UnlockRect", {0}},
       {"SetTexture", {0, t}},
       {"SetTexture", {1, m}},

@@ -309,7 +309,9 @@ HRESULT STDMETHODCALLTYPE Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRe
   } else {
     LogCall("LockRect", {level, flags});
   }
-  if (InjectedFailure("LockRect")) {
+  // Discarding is for dynamic textures only, and always of the whole level.
+  const bool badDiscard = (flags & D3DLOCK_DISCARD) && (!(usage_ & D3DUSAGE_DYNAMIC) || rect);
+  if (badDiscard || InjectedFailure("LockRect")) {
     if (lockedRect) *lockedRect = D3DLOCKED_RECT{0, nullptr};
     return D3DERR_INVALIDCALL;
   }
