@@ -10,19 +10,14 @@
 //                                           RPM steady or moving, for
 //                                           counting instructions
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
+#include <cstdlib>
 
+#include "bench_sample.h"
 #include "config/hud_config.h"
 #include "config/load_config.h"
 #include "core/frame_driver.h"
 #include "hud/zeroed.h"
-#include "sample_hud.h"
-#include "scripted_game.h"
 #include "standin/control.h"
 
 namespace {
@@ -30,49 +25,24 @@ namespace {
 class SampleGame {
  public:
   SampleGame() {
-    standin::ResetProcess();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dw-frame-bench-XXXXXX");
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
-    if (!WriteSampleGame(folder_)) std::abort();
-    standin::SetGameFolder(folder_);
-    device_ = standin::CreateDevice(1920, 1080);
-    game_.device = device_;
-    game_.rpm = 7150;
-    game_.redline = 7500;
-    game_.speed = 187.4f;
-    game_.gear = 4;
-    game_.boost = 12.5f;
-    game_.nos = 0.72f;
-    game_.nosCount = 2;
-    game_.speedbreaker = 0.35f;
-    game_.hasBoost = game_.hasNos = game_.hasNosCount = true;
-    CurrentGame = &game_;
     Load();
-    standin::SetRasterization(false);
-    standin::SetCallLog(false);
+    BenchSample::Quiet();
     Frame(false);
     if (!hud || !standin::MessageBoxes().empty()) std::abort();
   }
-  ~SampleGame() {
-    ReleaseHud(nullptr, nullptr);
-    standin::DestroyDevice(device_);
-    CurrentGame = nullptr;
-    std::filesystem::remove_all(folder_);
-  }
+  ~SampleGame() { ReleaseHud(nullptr, nullptr); }
 
-  // `moving`: the RPM jumps by 1000, 30 degrees of the tachometer's sweep.
   void Frame(bool moving) {
-    if (moving) game_.rpm = game_.rpm == 7150 ? 6150 : 7150;
-    device_->BeginScene();
-    RenderHud(device_);
-    device_->EndScene();
+    if (moving) sample_.MoveRpm();
+    sample_.device->BeginScene();
+    RenderHud(sample_.device);
+    sample_.device->EndScene();
   }
 
   void HotReload() {
     ReleaseHud(nullptr, nullptr);
     Load();
-    hud = NewZeroed<HUD>(device_);
+    hud = NewZeroed<HUD>(sample_.device);
   }
 
  private:
@@ -81,9 +51,7 @@ class SampleGame {
     hudConfig.ShowDebugInfo = false;
   }
 
-  std::string folder_;
-  IDirect3DDevice9* device_ = nullptr;
-  ScriptedGame game_;
+  BenchSample sample_{"dw-frame-bench"};
 };
 
 void Run(benchmark::State& state, bool moving) {
@@ -101,28 +69,11 @@ BENCHMARK(BM_RenderHudSteady);
 BENCHMARK(BM_RenderHudRpmMoving);
 BENCHMARK(BM_HotReload)->Unit(benchmark::kMillisecond);
 
-int Count(int frames, const std::string& rpm) {
-  if (frames <= 0 || (rpm != "steady" && rpm != "moving")) {
-    std::fprintf(stderr, "usage: dw-frame-bench --frames=N --rpm=steady|moving\n");
-    return 2;
-  }
+void Count(int frames, bool moving) {
   SampleGame game;
-  for (int i = 0; i < frames; ++i) game.Frame(rpm == "moving");
-  return 0;
+  for (int i = 0; i < frames; ++i) game.Frame(moving);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int frames = 0;
-  std::string rpm;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::atoi(argv[i] + 9);
-    if (std::strncmp(argv[i], "--rpm=", 6) == 0) rpm = argv[i] + 6;
-  }
-  if (!rpm.empty() || frames) return Count(frames, rpm);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMain(argc, argv, Count); }

@@ -1,0 +1,66 @@
+#include "bench_sample.h"
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "sample_hud.h"
+#include "standin/control.h"
+
+BenchSample::BenchSample(const char* name) {
+  standin::ResetProcess();
+  std::string pattern = std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX");
+  if (!mkdtemp(pattern.data())) std::abort();
+  folder_ = pattern;
+  if (!WriteSampleGame(folder_)) std::abort();
+  standin::SetGameFolder(folder_);
+  device = standin::CreateDevice(1920, 1080);
+  game.device = device;
+  game.rpm = 7150;
+  game.redline = 7500;
+  game.speed = 187.4f;
+  game.gear = 4;
+  game.boost = 12.5f;
+  game.nos = 0.72f;
+  game.nosCount = 2;
+  game.speedbreaker = 0.35f;
+  game.hasBoost = game.hasNos = game.hasNosCount = true;
+  CurrentGame = &game;
+}
+
+BenchSample::~BenchSample() {
+  standin::DestroyDevice(device);
+  CurrentGame = nullptr;
+  std::filesystem::remove_all(folder_);
+}
+
+void BenchSample::Quiet() {
+  standin::SetRasterization(false);
+  standin::SetCallLog(false);
+}
+
+void BenchSample::MoveRpm() { game.rpm = game.rpm == 7150 ? 6150 : 7150; }
+
+int BenchMain(int argc, char** argv, void (*count)(int frames, bool moving)) {
+  int frames = 0;
+  std::string rpm;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::atoi(argv[i] + 9);
+    if (std::strncmp(argv[i], "--rpm=", 6) == 0) rpm = argv[i] + 6;
+  }
+  if (!rpm.empty() || frames) {
+    if (frames <= 0 || (rpm != "steady" && rpm != "moving")) {
+      std::fprintf(stderr, "usage: %s --frames=N --rpm=steady|moving\n", argv[0]);
+      return 2;
+    }
+    count(frames, rpm == "moving");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
