@@ -242,7 +242,7 @@ std::vector<uint8_t> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<HudFile> DrawHud(const Theme& theme) {
+std::vector<HudFile> DrawFiles(const Theme& theme) {
   const HudFonts* fonts = LoadHudFonts();
   const std::string licence = FontLicence();
   if (!fonts || licence.empty()) return {};
@@ -306,22 +306,23 @@ bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
 
 }  // namespace
 
-const std::vector<HudFile>& DefaultHudFiles() {
-  static const std::vector<HudFile> files = DrawHud(kDefaultTheme);
-  return files;
+std::vector<HudFile> DrawHud(HudTheme theme) {
+  return DrawFiles(theme == HudTheme::kDefault ? kDefaultTheme : kExampleTheme);
 }
 
-const std::vector<HudFile>& ExampleCarHudFiles() {
-  static const std::vector<HudFile> files = DrawHud(kExampleTheme);
-  return files;
+const std::vector<HudFile>& HudFiles(HudTheme theme) {
+  static const std::vector<HudFile> defaultFiles = DrawHud(HudTheme::kDefault);
+  if (theme == HudTheme::kDefault) return defaultFiles;
+  static const std::vector<HudFile> exampleFiles = DrawHud(HudTheme::kExampleCar);
+  return exampleFiles;
 }
 
 }  // namespace art
 
 bool WriteDefaultHud(const std::string& folder) {
-  return art::WriteFiles(folder, art::DefaultHudFiles());
+  return art::WriteFiles(folder, art::HudFiles(art::HudTheme::kDefault));
 }
 
 bool WriteExampleCarHud(const std::string& folder) {
-  return art::WriteFiles(folder, art::ExampleCarHudFiles());
+  return art::WriteFiles(folder, art::HudFiles(art::HudTheme::kExampleCar));
 }

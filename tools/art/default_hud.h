@@ -15,11 +15,16 @@ struct HudFile {
   std::vector<uint8_t> bytes;
 };
 
-// The files of the default HUD and of the example per-car HUD (another
-// colour theme over the same layout); "hud.ini" among them. Drawn once per
-// process; empty when the fonts cannot be read.
-const std::vector<HudFile>& DefaultHudFiles();
-const std::vector<HudFile>& ExampleCarHudFiles();
+enum class HudTheme {
+  kDefault,     // the HUD the settings name
+  kExampleCar,  // the example per-car HUD: another colour theme, same layout
+};
+
+// The files of a HUD, "hud.ini" among them, drawn afresh; empty when the
+// fonts cannot be read.
+std::vector<HudFile> DrawHud(HudTheme theme);
+// The same files, drawn once per process.
+const std::vector<HudFile>& HudFiles(HudTheme theme);
 
 }  // namespace art
 
