@@ -153,7 +153,8 @@ void Bar(HudText& hud, const char* section, double size, double x, double y, dou
 // the gear, the RPM digits and the shift icon, with the RPM bar above it;
 // the speedometer (280) left of it holds the speed and the units; the
 // speedbreaker gauge sits in the notch above the two, with its bar beside
-// it; boost over nitrous on the left, the nitrous bar and count beside them.
+// it; nitrous (with the count in its dial) over boost on the left, the
+// nitrous bar beside them.
 std::string Description(const Theme& theme) {
   HudText hud;
   hud.Section("BACKGROUND");
@@ -226,7 +227,7 @@ std::string Description(const Theme& theme) {
   hud.Line("DigitsTexture", "digits.dds");
 
   hud.Section("NOS_COUNT");
-  hud.Place(32, 842, 326);
+  hud.Place(30, 751, 214);
   hud.Colour("Color", theme.nos);
   hud.Line("DigitsTexture", "digits.dds");
 
@@ -270,13 +271,13 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
        dxt(DialNumbers(512, *fonts, {kMinAngle, kMaxAngle, speed, 4, 0.085f, "", 0, 0}))});
   files.push_back({"boost_numbers.dds", dxt(DialNumbers(256, *fonts,
                                                         {kMinAngle, kMaxAngle, boost, 5, 0.15f,
-                                                         "BOOST", 0.62f, 0.14f}))});
+                                                         "BOOST", 0.74f, 0.13f}))});
   files.push_back({"nos_numbers.dds",
                    dxt(DialNumbers(256, *fonts,
-                                   {kMinAngle, kMaxAngle, level, 4, 0.15f, "NOS", 0.62f, 0.14f}))});
+                                   {kMinAngle, kMaxAngle, level, 4, 0.15f, "NOS", 0.74f, 0.13f}))});
   files.push_back({"breaker_numbers.dds", dxt(DialNumbers(256, *fonts,
                                                           {kMinAngle, kMaxAngle, level, 4, 0.15f,
-                                                           "SLOW", 0.62f, 0.14f}))});
+                                                           "SLOW", 0.74f, 0.13f}))});
   files.push_back({"sweep.dds", argb(RingBand(256, kTrackInner, kTrackOuter, 0.03f))});
   files.push_back({"zone.dds", argb(RingBand(256, kZoneInner, kZoneOuter, 0))});
   files.push_back({"needle.dds", argb(Needle(256, 0.22f))});
