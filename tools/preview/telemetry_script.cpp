@@ -159,7 +159,7 @@ TelemetryScript SweepScript(int frames, float redline, float topRpm) {
         frames == 1 ? topRpm
                     : std::round(topRpm * static_cast<float>(i) / static_cast<float>(frames - 1));
     const int gear = rpm <= 0 ? kNeutral : rpm <= redline ? kFirstGear : kSecondGear;
-    const float speed = redline > 0 ? rpm / redline * kFirstGearTopSpeed : 0;
+    const float speed = redline > 0 ? rpm * kFirstGearTopSpeed / redline : 0;
     script.rows.push_back({Number(rpm), Number(speed), std::to_string(gear)});
   }
   return script;
