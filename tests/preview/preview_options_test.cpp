@@ -75,7 +75,7 @@ TEST_P(PreviewBadInput, SaysWhatIsWrongExitsWith2AndWritesNothing) {
 }
 
 const std::string kSheetTooLarge =
-    "--sheet: 2x2 tiles of 8192x8192 would take 278 Mpixels, more than the 256 a picture may have";
+    "--sheet: 2x2 tiles of 8192x8192 would take 282 Mpixels, more than the 256 a picture may have";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewBadInput,

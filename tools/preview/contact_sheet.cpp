@@ -8,12 +8,12 @@ namespace {
 
 constexpr D3DCOLOR kSheetBackground = 0xFF101418;
 constexpr D3DCOLOR kLabelColour = 0xFFE8EEF4;
-// The font's glyphs are 9 cells high; whole multiples keep them sharp.
-constexpr int kGlyphRows = 9;
+// Labels as long as this fit a tile's width.
+constexpr int kLabelCharacters = 48;
 
 }  // namespace
 
-unsigned ContactSheet::LabelHeight(unsigned frameHeight) { return std::max(12u, frameHeight / 12); }
+unsigned ContactSheet::LabelHeight(unsigned frameHeight) { return std::max(12u, frameHeight / 10); }
 
 uint64_t ContactSheet::PixelCount(unsigned columns, unsigned rows, unsigned frameWidth,
                                   unsigned frameHeight) {
@@ -49,9 +49,11 @@ ContactSheet::ContactSheet(unsigned columns, unsigned rows, unsigned frameWidth,
   picture_.height = rows * (frameHeight + labelHeight_ + kGap) - kGap;
   picture_.argb.assign(size_t{picture_.width} * picture_.height, kSheetBackground);
   labelDevice_ = standin::CreateDevice(frameWidth, labelHeight_);
-  const int glyphScale = std::max(1, static_cast<int>(labelHeight_) * 2 / 3 / kGlyphRows);
-  if (FAILED(D3DXCreateFontA(labelDevice_, glyphScale * kGlyphRows, 0, FW_NORMAL, 1, FALSE, 1, 0, 4,
-                             0, "Arial", &font_)))
+  // The font's characters advance two thirds of its height.
+  const int height = std::max(9, std::min(static_cast<int>(labelHeight_) * 2 / 3,
+                                          static_cast<int>(frameWidth) * 3 / 2 / kLabelCharacters));
+  if (FAILED(D3DXCreateFontA(labelDevice_, height, 0, FW_NORMAL, 1, FALSE, 1, 0, 4, 0, "Arial",
+                             &font_)))
     font_ = nullptr;
 }
 
