@@ -41,7 +41,6 @@ std::vector<int> ContactSheet::TileFrames(unsigned tiles, int frames) {
 ContactSheet::ContactSheet(unsigned columns, unsigned rows, unsigned frameWidth,
                            unsigned frameHeight)
     : columns_(columns),
-      rows_(rows),
       frameWidth_(frameWidth),
       frameHeight_(frameHeight),
       labelHeight_(LabelHeight(frameHeight)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture.h"
@@ -31,14 +32,15 @@ class ContactSheet {
   // `tile` and writes `label` under it.
   void Place(unsigned tile, IDirect3DDevice9* frame, const std::string& label);
 
+  // The sheet as it stands; the sheet is empty afterwards.
+  Picture Take() { return std::move(picture_); }
+
+ private:
   // The tile's frame's top-left corner in the sheet.
   unsigned TileX(unsigned tile) const;
   unsigned TileY(unsigned tile) const;
 
-  const Picture& picture() const { return picture_; }
-
- private:
-  unsigned columns_, rows_, frameWidth_, frameHeight_, labelHeight_;
+  unsigned columns_, frameWidth_, frameHeight_, labelHeight_;
   Picture picture_;
   // The labels are drawn on a device of their own, one strip at a time.
   IDirect3DDevice9* labelDevice_ = nullptr;

@@ -1,6 +1,5 @@
 #include "preview_run.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -77,7 +76,7 @@ bool DrawPreview(const PreviewOptions& options, Picture& picture, int& status, s
       ++nextTile;
     }
   }
-  picture = sheet ? sheet->picture() : session.Frame();
+  picture = sheet ? sheet->Take() : session.Frame();
   status = 0;
   return true;
 }
