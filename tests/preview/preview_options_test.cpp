@@ -55,6 +55,10 @@ struct BadInput {
   std::string message;  // the first line on stderr
 };
 
+void PrintTo(const BadInput& input, std::ostream* out) {
+  *out << testing::PrintToString(input.args);
+}
+
 class PreviewBadInput : public testing::TestWithParam<BadInput> {};
 
 TEST_P(PreviewBadInput, SaysWhatIsWrongExitsWith2AndWritesNothing) {

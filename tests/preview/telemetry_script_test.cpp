@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct GoodScript {
   std::vector<std::string> names;
   Rows rows;
 };
+
+void PrintTo(const GoodScript& script, std::ostream* out) {
+  *out << testing::PrintToString(script.text);
+}
 
 class ScriptReads : public testing::TestWithParam<GoodScript> {};
 
@@ -49,6 +54,10 @@ struct BadScript {
   std::string text;
   std::string error;
 };
+
+void PrintTo(const BadScript& script, std::ostream* out) {
+  *out << testing::PrintToString(script.text);
+}
 
 class ScriptRefuses : public testing::TestWithParam<BadScript> {};
 
