@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--sweep", "--script", "run.csv"},
                  "--sweep and --script cannot be used together"},
         BadInput{{"--size", "8192x8192", "--sheet", "2x2"}, kSheetTooLarge},
+        BadInput{{"--size", "1x1", "--sheet", "1000x101"},
+                 "--sheet: 1000x101 tiles are more than 100000 frames"},
         BadInput{{"--script", "TMP/missing.csv"}, "--script: cannot read 'TMP/missing.csv'"},
         BadInput{{"--game", "TMP/missing"}, "--game: cannot read the folder 'TMP/missing'"}));
 

@@ -148,6 +148,12 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
     return false;
   }
   if (options.sheetColumns != 0) {
+    if (uint64_t{options.sheetColumns} * options.sheetRows > kMaxFrames) {
+      error = "--sheet: " + std::to_string(options.sheetColumns) + "x" +
+              std::to_string(options.sheetRows) + " tiles are more than " +
+              std::to_string(kMaxFrames) + " frames";
+      return false;
+    }
     const uint64_t pixels = ContactSheet::PixelCount(options.sheetColumns, options.sheetRows,
                                                      options.width, options.height);
     if (pixels > kMaxPicturePixels) {
