@@ -26,19 +26,24 @@ IDirect3DTexture9* BackdropTexture(IDirect3DDevice9* device, unsigned width, uns
 
 }  // namespace
 
-void DrawBackdrop(IDirect3DDevice9* device, D3DCOLOR fallback) {
+BackdropSprite::BackdropSprite(IDirect3DDevice9* device) : device_(device) {
   D3DVIEWPORT9 viewport{};
   device->GetViewport(&viewport);
-  IDirect3DTexture9* texture = BackdropTexture(device, viewport.Width, viewport.Height);
-  ID3DXSprite* sprite = nullptr;
-  if (!texture || FAILED(D3DXCreateSprite(device, &sprite))) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, fallback, 1.0f, 0);
-    if (texture) texture->Release();
+  texture_ = BackdropTexture(device, viewport.Width, viewport.Height);
+  if (texture_ && FAILED(D3DXCreateSprite(device, &sprite_))) sprite_ = nullptr;
+}
+
+BackdropSprite::~BackdropSprite() {
+  if (sprite_) sprite_->Release();
+  if (texture_) texture_->Release();
+}
+
+void BackdropSprite::Draw(D3DCOLOR fallback) const {
+  if (!texture_ || !sprite_) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, fallback, 1.0f, 0);
     return;
   }
-  sprite->Begin(0);
-  sprite->Draw(texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
-  sprite->End();
-  sprite->Release();
-  texture->Release();
+  sprite_->Begin(0);
+  sprite_->Draw(texture_, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+  sprite_->End();
 }

@@ -4,6 +4,20 @@
 
 #include "system.h"
 
-// Covers the whole viewport with the scene; clears it to `fallback` when the
-// texture or the batcher cannot be made.
-void DrawBackdrop(IDirect3DDevice9* device, D3DCOLOR fallback);
+class BackdropSprite {
+ public:
+  // Draws the scene once, at the size of the device's viewport.
+  explicit BackdropSprite(IDirect3DDevice9* device);
+  ~BackdropSprite();
+  BackdropSprite(const BackdropSprite&) = delete;
+  BackdropSprite& operator=(const BackdropSprite&) = delete;
+
+  // Covers the whole viewport with the scene; clears it to `fallback` when
+  // the texture or the batcher could not be made.
+  void Draw(D3DCOLOR fallback) const;
+
+ private:
+  IDirect3DDevice9* device_;
+  IDirect3DTexture9* texture_ = nullptr;
+  ID3DXSprite* sprite_ = nullptr;
+};

@@ -1,0 +1,146 @@
+// The preview's command line: what it accepts, and for bad input the one
+// message, the exit status 2 and no file written.
+#include "preview_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "preview_run.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+TEST(PreviewOptions, DefaultsAreOneFrameOfTheSampleAt1280x720) {
+  PreviewOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({}, options, error));
+  EXPECT_EQ(options.width, 1280u);
+  EXPECT_EQ(options.height, 720u);
+  EXPECT_EQ(options.out, "preview.png");
+  EXPECT_EQ(options.gameFolder, "");
+  EXPECT_EQ(options.frames, 0);
+  EXPECT_DOUBLE_EQ(options.frameMs, 1000.0 / 60);
+  EXPECT_FALSE(options.sweep);
+  EXPECT_EQ(options.sheetColumns, 0u);
+}
+
+TEST(PreviewOptions, ReadsEveryOption) {
+  PreviewOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(
+      {"--size", "320x200", "--set", "rpm=6500", "--set", "car=Drifter", "--game", "Racer",
+       "--frames", "40", "--dt", "12.5", "--sweep", "--sheet", "5x2", "--out", "run.png"},
+      options, error))
+      << error;
+  EXPECT_EQ(options.width, 320u);
+  EXPECT_EQ(options.height, 200u);
+  const std::vector<std::pair<std::string, std::string>> sets = {{"rpm", "6500"},
+                                                                 {"car", "Drifter"}};
+  EXPECT_EQ(options.sets, sets);
+  EXPECT_EQ(options.gameFolder, "Racer");
+  EXPECT_EQ(options.frames, 40);
+  EXPECT_DOUBLE_EQ(options.frameMs, 12.5);
+  EXPECT_TRUE(options.sweep);
+  EXPECT_EQ(options.sheetColumns, 5u);
+  EXPECT_EQ(options.sheetRows, 2u);
+  EXPECT_EQ(options.out, "run.png");
+}
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string message;  // the first line on stderr
+};
+
+void PrintTo(const BadInput& input, std::ostream* out) {
+  *out << testing::PrintToString(input.args);
+}
+
+class PreviewBadInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(PreviewBadInput, SaysWhatIsWrongExitsWith2AndWritesNothing) {
+  TempFolder folder;
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& arg : args)
+    if (arg.starts_with("TMP/")) arg = folder.path() + arg.substr(3);
+  args.insert(args.begin(), {"--out", folder.path() + "/out.png"});
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPreview(args, out, err), 2);
+  std::string message = GetParam().message;
+  if (const size_t tmp = message.find("TMP/"); tmp != std::string::npos)
+    message.replace(tmp, 3, folder.path());
+  const std::string stderrText = err.str();
+  EXPECT_EQ(stderrText.substr(0, stderrText.find('\n')), "dashwright-preview: " + message);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+const std::string kSheetTooLarge =
+    "--sheet: 2x2 tiles of 8192x8192 would take 282 Mpixels, more than the 256 a picture may have";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewBadInput,
+    testing::Values(
+        BadInput{{"--frobnicate"}, "unknown option '--frobnicate'"},
+        BadInput{{"--size"}, "--size needs a value"},
+        BadInput{{"--size", "0x10"}, "--size: '0x10' is not WIDTHxHEIGHT from 1x1 to 8192x8192"},
+        BadInput{{"--size", "640x-1"},
+                 "--size: '640x-1' is not WIDTHxHEIGHT from 1x1 to 8192x8192"},
+        BadInput{{"--size", "8193x10"},
+                 "--size: '8193x10' is not WIDTHxHEIGHT from 1x1 to 8192x8192"},
+        BadInput{{"--set", "rpmm=5"}, "--set: unknown name 'rpmm'"},
+        BadInput{{"--set", "rpm=fast"}, "--set: 'fast' is not a value for rpm"},
+        BadInput{{"--set", "gear=2.5"}, "--set: '2.5' is not a value for gear"},
+        BadInput{{"--set", "rpm"}, "--set: 'rpm' is not NAME=VALUE"},
+        BadInput{{"--frames", "0"}, "--frames: '0' is not a frame count from 1 to 100000"},
+        BadInput{{"--frames", "100001"},
+                 "--frames: '100001' is not a frame count from 1 to 100000"},
+        BadInput{{"--frames", "+3"}, "--frames: '+3' is not a frame count from 1 to 100000"},
+        BadInput{{"--dt", "-1"}, "--dt: '-1' is not a time in milliseconds from 0 to 3600000"},
+        BadInput{{"--dt", "nan"}, "--dt: 'nan' is not a time in milliseconds from 0 to 3600000"},
+        BadInput{{"--dt", "16ms"}, "--dt: '16ms' is not a time in milliseconds from 0 to 3600000"},
+        BadInput{{"--sheet", "4"}, "--sheet: '4' is not COLUMNSxROWS"},
+        BadInput{{"--sheet", "0x3"}, "--sheet: '0x3' is not COLUMNSxROWS"},
+        BadInput{{"--sweep", "--script", "run.csv"},
+                 "--sweep and --script cannot be used together"},
+        BadInput{{"--size", "8192x8192", "--sheet", "2x2"}, kSheetTooLarge},
+        BadInput{{"--size", "1x1", "--sheet", "1000x101"},
+                 "--sheet: 1000x101 tiles are more than 100000 frames"},
+        BadInput{{"--script", "TMP/missing.csv"}, "--script: cannot read 'TMP/missing.csv'"},
+        BadInput{{"--game", "TMP/missing"}, "--game: cannot read the folder 'TMP/missing'"}));
+
+TEST(PreviewBadInput, NamesTheScriptsLineAndColumn) {
+  TempFolder folder;
+  const std::string script = folder.Write("run.csv", "rpm,gear\n1000,2\n2000,two\n");
+  const std::string target = folder.path() + "/out.png";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPreview({"--script", script, "--out", target}, out, err), 2);
+  EXPECT_EQ(err.str(), "dashwright-preview: " + script +
+                           ":3: column 2 (gear): 'two' is not a value for gear\n");
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(PreviewOutput, AnUnwritableTargetFailsWith1AndLeavesNothing) {
+  TempFolder folder;
+  const std::string target = folder.path() + "/no/such/folder/out.png";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPreview({"--size", "16x16", "--out", target}, out, err), 1);
+  EXPECT_EQ(err.str(), "dashwright-preview: cannot write " + target + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(PreviewOutput, WritesTheTargetAndNamesIt) {
+  TempFolder folder;
+  const std::string target = folder.path() + "/out.png";
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPreview({"--size", "16x16", "--frames", "3", "--out", target}, out, err), 0);
+  EXPECT_EQ(out.str(), target + "\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  EXPECT_FALSE(std::filesystem::exists(target + ".partial"));
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "frame_label.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// One decimal, dropped when it is 0.
+std::string Short(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  std::string s = text;
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+std::string FrameLabel(int frame, double seconds, const ScriptedGame& game,
+                       const TelemetryScript& script) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3fs", seconds);
+  std::string label = "#" + std::to_string(frame + 1) + " " + time + " rpm " + Short(game.rpm) +
+                      " speed " + Short(game.speed) + " gear " + std::to_string(game.gear);
+  if (script.rows.empty()) return label;
+  const std::vector<std::string>& row =
+      script.rows[std::min(static_cast<size_t>(frame), script.rows.size() - 1)];
+  for (size_t c = 0; c < script.names.size(); ++c) {
+    const std::string& name = script.names[c];
+    if (name != "rpm" && name != "speed" && name != "gear") label += " " + name + " " + row[c];
+  }
+  return label;
+}

@@ -1,0 +1,42 @@
+// The command line of dashwright-preview: what to draw, how many frames and
+// how far apart, where the telemetry of each frame comes from, and how the
+// picture is laid out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One frame every 1/60 s, as a game running at 60 frames a second.
+constexpr double kDefaultFrameMs = 1000.0 / 60;
+// The script of a run is held in memory, one row per frame.
+constexpr int kMaxFrames = 100000;
+constexpr double kMaxFrameMs = 3600000;
+// The largest picture the tool assembles: a contact sheet beyond it is
+// refused before anything is allocated.
+constexpr uint64_t kMaxPicturePixels = uint64_t{256} << 20;
+
+struct PreviewOptions {
+  unsigned width = 1280, height = 720;
+  std::string out = "preview.png";
+  std::string gameFolder;  // empty: the sample HUD
+  // --set NAME=VALUE, in the order given; checked against ScriptedGame's names.
+  std::vector<std::pair<std::string, std::string>> sets;
+  int frames = 0;  // 0: not given
+  double frameMs = kDefaultFrameMs;
+  std::string scriptPath;
+  bool sweep = false;
+  unsigned sheetColumns = 0, sheetRows = 0;  // 0: one frame, no sheet
+  bool help = false;
+};
+
+// Reads the arguments after the program name into `options`. On bad input
+// returns false with one line in `error` naming the option and the problem.
+bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
+                  std::string& error);
+
+// True for the names --set and a script's header accept.
+bool IsTelemetryName(const std::string& name);
+
+extern const char kPreviewUsage[];
