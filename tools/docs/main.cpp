@@ -1,11 +1,12 @@
 // dashwright-docs: keeps the authoring guide's key reference in step with
-// the key tables the plug-in reads with.
+// the key tables the plug-in reads with, and draws its example HUDs' textures.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "example_art.h"
 #include "key_reference.h"
 #include "marked_text.h"
 
@@ -14,6 +15,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: dashwright-docs reference\n"
                "       dashwright-docs update GUIDE.md\n"
+               "       dashwright-docs textures EXAMPLES_FOLDER\n"
                "reference: prints the key reference as Markdown\n"
                "update: rewrites the reference between the guide's lines\n"
                "        "
@@ -64,6 +66,11 @@ int main(int argc, char** argv) {
   if (command == "update" && argc == 3) {
     if (!ReportProblems()) return 1;
     return Update(argv[2]);
+  }
+  if (command == "textures" && argc == 3) {
+    if (WriteExampleTextures(argv[2])) return 0;
+    std::cerr << "dashwright-docs: cannot write the example textures into " << argv[2] << "\n";
+    return 1;
   }
   return Usage();
 }
