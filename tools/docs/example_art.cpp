@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "canvas.h"
+#include "default_hud.h"
 #include "dial_art.h"
 #include "hud_fonts.h"
 #include "png_writer.h"
@@ -126,6 +127,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 bool WriteExampleTextures(const std::string& examplesFolder) {
   const art::HudFonts* fonts = art::LoadHudFonts();
   if (!fonts) return false;
+  if (!WriteDefaultHud(examplesFolder + "/default-hud/scripts/Dashwright")) return false;
   for (const ExampleTexture& texture : Textures()) {
     std::filesystem::path path = std::filesystem::path(examplesFolder) / texture.name;
     if (!WriteFile(path, art::EncodePng(texture.draw(*fonts)))) return false;

@@ -6,6 +6,6 @@
 #include <string>
 
 // Writes every texture into `examplesFolder`, beside the description files
-// that name them. False when the fonts cannot be read or a file cannot be
-// written.
+// that name them, and the whole default HUD into its example. False when
+// the fonts cannot be read or a file cannot be written.
 bool WriteExampleTextures(const std::string& examplesFolder);
