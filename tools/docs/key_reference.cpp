@@ -186,7 +186,7 @@ class ReferenceWriter {
       if (isNew) order.push_back(kind->first);
       kind->second.sections.push_back(section);
       kind->second.rows = [this] {
-        ForEachKey<Record>([this](const auto& entry) { KindRow(entry); });
+        ForEachKey<Record>([this](const auto& entry) { this->KindRow(entry); });
       };
     });
     // The kinds in the order of their words, then any kind without words.
