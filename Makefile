@@ -1,5 +1,5 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test preview deps bench clean
+.PHONY: test preview docs deps bench clean
 
 deps:
 	@sh tests/install-deps.sh
@@ -17,6 +17,13 @@ preview: deps
 	  --set metric=1 --set hasboost=1 --set hasnos=1 --set ready=1 --set car=Drifter \
 	  --out out/preview.png >/dev/null
 	@echo "$$(pwd)/out/preview.png"
+
+# The authoring guide's key reference and pictures, from the key tables and
+# the example HUDs in docs/examples/.
+docs: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target dashwright-docs dashwright-preview
+	@sh tools/docs/make-docs.sh
 
 bench: deps
 	@cmake --preset bench >/dev/null
