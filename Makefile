@@ -1,5 +1,5 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test preview deps bench clean
+.PHONY: test preview deps bench package clean
 
 deps:
 	@sh tests/install-deps.sh
@@ -18,10 +18,18 @@ preview: deps
 	  --out out/preview.png >/dev/null
 	@echo "$$(pwd)/out/preview.png"
 
+# The drop-in archive for players: dist/Dashwright-<version>.zip.
+package: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 --target Dashwright dashwright-check
+	@sh package/make-package.sh dist
+
 bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench
 	@sh tests/bench/run.sh build/bench
 
 clean:
-	rm -rf build out
+	rm -rf build out dist
