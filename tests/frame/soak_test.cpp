@@ -47,7 +47,7 @@ class Soak : public testing::TestWithParam<int> {
     ASSERT_TRUE(WriteSampleGame(folder.path()));
     const fs::path hudFolder = fs::path(folder.path()) / "scripts" / "Dashwright";
     for (const fs::directory_entry& entry : fs::directory_iterator(hudFolder))
-      if (entry.path().extension() == ".png")
+      if (entry.path().extension() == ".png" || entry.path().extension() == ".dds")
         ASSERT_TRUE(imagefiles::WriteFile(
             entry.path().string(), imagefiles::PngBytes(imagefiles::Filled(8, 8, 0xC0F0A040))));
     const fs::path carFolder = fs::path(folder.path()) / "CARS" / "Own" / "Dashwright";

@@ -9,7 +9,8 @@
 #include "hud/shift_icon.h"
 #include "hud/static.h"
 #include "hud/units.h"
-#include "sample_art.h"
+#include "hud_fonts.h"
+#include "readout_art.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
 
@@ -231,7 +232,7 @@ TEST_F(ShiftIcon, OtherModesOnlyKeepTime) {
 
 // ---- The three together ---------------------------------------------------
 
-Picture FromArt(const sampleart::Art& art) {
+Picture FromArt(const art::Picture& art) {
   Picture picture;
   picture.width = art.width;
   picture.height = art.height;
@@ -245,13 +246,15 @@ TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
   game.metric = true;
   game.redline = 7500;
   game.rpm = 7300;
+  const art::HudFonts* fonts = art::LoadHudFonts();
+  ASSERT_NE(fonts, nullptr);
 
   auto backgroundConfig = Enabled<HUD_StaticConfig>(440, {20, 20}, 0xFFFFFFFF);
-  backgroundConfig.Texture = Texture("hud/dial.png", FromArt(sampleart::Dial(256)));
+  backgroundConfig.Texture = Texture("hud/panel.png", Filled(8, 8, 0xC0101820));
   auto unitsConfig = Enabled<HUD_UnitsConfig>(60, {180, 110}, 0xFFFFD24A);
-  unitsConfig.UnitsTexture = Texture("hud/units.png", FromArt(sampleart::UnitLabels()));
+  unitsConfig.UnitsTexture = Texture("hud/units.png", FromArt(art::UnitLabels(256, 64, *fonts)));
   auto iconConfig = Enabled<HUD_ShiftIconConfig>(90, {195, 270}, 0xFFFFFFFF);
-  iconConfig.IconTexture = Texture("hud/shift.png", FromArt(sampleart::ShiftArrow(64)));
+  iconConfig.IconTexture = Texture("hud/shift.png", FromArt(art::ShiftIcon(64, 0xFFFF8A1C)));
 
   auto background = MakeZeroed<HUD_Static>(device, backgroundConfig);
   auto units = MakeZeroed<HUD_Units>(device, unitsConfig);
@@ -266,7 +269,7 @@ TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
   if (const char* dir = std::getenv("DW_PICTURES")) {
     EXPECT_TRUE(standin::SavePng(device, std::string(dir) + "/simple_elements.png"));
   }
-  // The dial: 440 units at half a pixel each, 10 pixels from the corner.
+  // The panel: 440 units at half a pixel each, 10 pixels from the corner.
   const RECT corner{660, 240, 960, 540};
   EXPECT_EQ(Changed(kScreen, &corner), (RECT{730, 310, 950, 530}));
   // The label, 60 × 30 pixels centred below the dial's middle: yellow strokes.
@@ -278,9 +281,12 @@ TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
     }
   }
   EXPECT_GT(lit, 60);  // soft: the label is read from its smaller mip levels
-  // The icon, 45 pixels wide around (840, 382.5): orange disc, white stem.
+  // The icon, 45 pixels wide around (840, 382.5): an orange badge with a
+  // white chevron on its upper half.
   EXPECT_EQ(Pixel(826, 392), 0xFFFF8A1Cu);
-  EXPECT_EQ(Pixel(840, 390), 0xFFFFFFFFu);
+  const uint32_t chevron = Pixel(835, 376);
+  EXPECT_GT(chevron >> 16 & 0xFF, 0xE0u);
+  EXPECT_GT(chevron & 0xFF, 0xE0u) << std::hex << chevron;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "backdrop_sprite.h"
 #include "config/load_config.h"
 #include "core/debug_overlay.h"
 #include "hud/hud.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   LoadConfig();
 
   device->BeginScene();
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+  DrawBackdrop(device, kBackground);
   if (game.IsCarReady() && !IsHudSuppressed()) {
     // The plug-in's own builder and drawing order, so that any HUD folder
     // shows here as it would in the game.

@@ -1,8 +1,6 @@
 // A small complete game folder to draw a HUD from when no real one is at
-// hand: the settings file, a HUD description that uses all fifteen
-// sections (two large gauges, three small ones, the readouts, the bars, the
-// gear and nitrous count, the units label and the shift icon on a panel in
-// the bottom-right corner), and their textures.
+// hand: the settings file and the default HUD that ships with the plug-in,
+// which uses all fifteen sections.
 #pragma once
 
 #include <string>
