@@ -86,22 +86,31 @@ for car in "" Example; do
 done
 
 # A HUD on screen changes a good part of the picture against a frame drawn
-# with the car not in play, which shows no HUD.
+# with the car not in play, which shows no HUD; the example car's own HUD,
+# coloured apart, changes a good part of the default one.
 preview=$native/tools/preview/dashwright-preview
 size=640x360
 least=$((640 * 360 / 50))
-"$preview" --game "$game" --size "$size" --set ready=0 --out "$work/none.png" >/dev/null 2>&1
-for car in "" Example; do
-  what="the preview draws the packaged ${car:+per-car }HUD through --game"
-  if "$preview" --game "$game" --size "$size" --set rpm=4500 --set redline=7000 \
-       --set speed=96 --set gear=3 ${car:+--set car="$car"} --out "$work/hud.png" >/dev/null 2>&1 &&
-     changed=$(python3 "$here/changed_pixels.py" "$work/none.png" "$work/hud.png") &&
-     [ "$changed" -ge "$least" ]; then
-    pass "$what"
-  else
-    echo "pixels changed: ${changed:-none} (at least $least wanted)"
-    fail "$what"
-  fi
-done
+draw() {
+  "$preview" --game "$game" --size "$size" --set rpm=4500 --set redline=7000 --set speed=96 \
+    --set gear=3 "$@" >/dev/null 2>&1
+}
+differ() {
+  changed=$(python3 "$here/changed_pixels.py" "$1" "$2") && [ "$changed" -ge "$least" ] && return
+  echo "$(basename "$1") and $(basename "$2"): ${changed:-no count of} changed pixels, $least wanted"
+  return 1
+}
+draw --set ready=0 --out "$work/none.png"
+if draw --out "$work/default.png" && differ "$work/none.png" "$work/default.png"; then
+  pass "the preview draws the packaged HUD through --game"
+else
+  fail "the preview draws the packaged HUD through --game"
+fi
+if draw --set car=Example --out "$work/car.png" && differ "$work/none.png" "$work/car.png" &&
+   differ "$work/default.png" "$work/car.png"; then
+  pass "the preview draws the example car's own HUD through --game"
+else
+  fail "the preview draws the example car's own HUD through --game"
+fi
 
 finish
