@@ -1,5 +1,5 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test preview docs deps bench clean
+.PHONY: test preview docs deps bench package clean
 
 deps:
 	@sh tests/install-deps.sh
@@ -25,10 +25,18 @@ docs: deps
 	@cmake --build --preset native --target dashwright-docs dashwright-preview
 	@sh tools/docs/make-docs.sh
 
+# The drop-in archive for players: dist/Dashwright-<version>.zip.
+package: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 --target Dashwright dashwright-check
+	@sh package/make-package.sh dist
+
 bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench
 	@sh tests/bench/run.sh build/bench
 
 clean:
-	rm -rf build out
+	rm -rf build out dist

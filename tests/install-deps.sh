@@ -16,6 +16,9 @@ have_cmd clang++ || need="$need clang"
 [ -e /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -e /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
 have_cmd valgrind || need="$need valgrind"
+have_cmd zip || need="$need zip"
+have_cmd unzip || need="$need unzip"
+have_cmd python3 || need="$need python3"
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" != 0 ]; then
   echo "missing packages:$need (run as root, or install them with apt-get)" >&2

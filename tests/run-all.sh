@@ -36,10 +36,24 @@ suite() {
   failed=$((failed + f))
 }
 
+# The drop-in archive holds both builds' programs: checked once win32 is built.
+package() {
+  JOBS=$jobs sh tests/package/run.sh >"$log/package.txt" 2>&1
+  grep -v "^ok: " "$log/package.txt"
+  summary=$(sed -n 's/^package: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log/package.txt")
+  if [ -z "$summary" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + ${summary% *}))
+  failed=$((failed + ${summary#* }))
+}
+
 default="native i386 win32"
 [ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
 for preset in ${PRESETS:-$default}; do
   suite "$preset"
+  if [ "$preset" = win32 ]; then package; fi
 done
 
 echo "$passed passed, $failed failed"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Assembles the drop-in archive from the native and win32 builds into
+# DIST_DIR/Dashwright-<version>.zip, laid out as the game folder expects.
+# The same builds give the same bytes: entries in byte order, one time and
+# one mode for every file, no extra fields. `make package` builds first.
+set -eu
+usage="usage: make-package.sh DIST_DIR"
+[ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$root/build/native
+win32=$root/build/win32
+
+version=$(sed -n 's/^project(Dashwright VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+if [ -z "$version" ]; then
+  echo "make-package.sh: no project version in CMakeLists.txt" >&2
+  exit 1
+fi
+
+# The static run-time inside both Windows programs: the mingw-w64 C run-time
+# with winpthreads, and libgcc with libstdc++.
+mingw_notice=/usr/share/doc/mingw-w64-common/copyright
+gcc_notice=/usr/share/doc/gcc-mingw-w64-base/copyright
+art=$native/tools/art/dashwright-art
+for file in "$art" "$win32/src/Dashwright.asi" "$win32/tools/check/dashwright-check.exe" \
+            "$mingw_notice" "$gcc_notice"; do
+  if [ ! -f "$file" ]; then
+    echo "make-package.sh: $file is missing (make package builds what is needed)" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$1"
+dist=$(cd "$1" && pwd)
+archive=$dist/Dashwright-$version.zip
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+# Players open these in Notepad, which older Windows shows as one line
+# without carriage returns.
+crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
+
+"$art" "$stage" >/dev/null
+mkdir -p "$stage/scripts" "$stage/Dashwright-licences"
+cp "$win32/src/Dashwright.asi" "$stage/scripts/Dashwright.asi"
+cp "$win32/tools/check/dashwright-check.exe" "$stage/dashwright-check.exe"
+crlf "$root/package/Dashwright.ini" "$stage/scripts/Dashwright.ini"
+crlf "$root/package/Dashwright-README.txt" "$stage/Dashwright-README.txt"
+crlf "$mingw_notice" "$stage/Dashwright-licences/mingw-w64-runtime.txt"
+crlf "$gcc_notice" "$stage/Dashwright-licences/gcc-runtime.txt"
+cp "$stage/scripts/Dashwright/LICENSE-DejaVu.txt" "$stage/Dashwright-licences/DejaVu-fonts.txt"
+
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+find "$stage" -exec env TZ=UTC touch -d "2000-01-01 00:00:00" {} +
+rm -f "$archive"
+(cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' |
+  TZ=UTC zip -X -D -q -9 -@ "$archive")
+echo "$archive"

@@ -1,0 +1,116 @@
+#!/bin/sh
+# Builds the drop-in archive, unpacks it as a player would and checks it:
+# its listing, that the same builds give the same bytes, that its Windows
+# programs need no DLL it lacks, that the checker finds nothing in its
+# configuration, and that the preview draws its HUDs from it. One line per
+# check, then "package: N passed, N failed"; exits non-zero on any failure.
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$root/tests/package
+cd "$root"
+log=build/test-logs
+mkdir -p "$log"
+jobs=${JOBS:-$(nproc)}
+native=build/native
+passed=0
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+pass() { echo "ok: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
+finish() {
+  echo "package: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+echo "== package: build"
+if ! { cmake --preset native && cmake --build --preset native -j "$jobs" \
+         --target dashwright-art dashwright-check dashwright-preview &&
+       cmake --preset win32 && cmake --build --preset win32 -j "$jobs" \
+         --target Dashwright dashwright-check; } >"$log/package-build.txt" 2>&1 ||
+   ! sh package/make-package.sh "$work/dist" >>"$log/package-build.txt" 2>&1; then
+  tail -n 40 "$log/package-build.txt"
+  fail "the archive builds"
+  finish
+fi
+pass "the archive builds"
+archive=$(ls "$work"/dist/Dashwright-*.zip)
+
+echo "== package: test"
+unzip -Z1 "$archive" >"$work/listing.txt"
+if diff -u "$here/expected-listing.txt" "$work/listing.txt"; then
+  pass "the archive holds what tests/package/expected-listing.txt lists"
+else
+  fail "the archive holds what tests/package/expected-listing.txt lists"
+fi
+
+if sh package/make-package.sh "$work/again" >/dev/null 2>&1 &&
+   cmp -s "$archive" "$work/again/$(basename "$archive")"; then
+  pass "the same builds make the same archive, byte for byte"
+else
+  fail "the same builds make the same archive, byte for byte"
+fi
+
+game=$work/game
+mkdir -p "$game"
+unzip -q "$archive" -d "$game"
+
+# Both programs link their run-time statically: a player's Windows has the
+# system's libraries and DirectX's, nothing of the compiler's.
+windows_ok=1
+for program in scripts/Dashwright.asi dashwright-check.exe; do
+  for dll in $(i686-w64-mingw32-objdump -p "$game/$program" |
+               sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+    case " kernel32.dll user32.dll msvcrt.dll d3d9.dll d3dx9_43.dll " in
+      *" $dll "*) ;;
+      *) echo "$program imports $dll"; windows_ok=0 ;;
+    esac
+  done
+done
+if [ "$windows_ok" -eq 1 ]; then
+  pass "the Windows programs need only system and DirectX libraries"
+else
+  fail "the Windows programs need only system and DirectX libraries"
+fi
+
+for car in "" Example; do
+  what="the checker finds nothing in the ${car:+per-car HUD of the }packaged configuration"
+  if "$native/tools/check/dashwright-check" ${car:+--car "$car"} "$game" >"$work/check.txt" 2>&1; then
+    pass "$what"
+  else
+    cat "$work/check.txt"
+    fail "$what"
+  fi
+done
+
+# A HUD on screen changes a good part of the picture against a frame drawn
+# with the car not in play, which shows no HUD; the example car's own HUD,
+# coloured apart, changes a good part of the default one.
+preview=$native/tools/preview/dashwright-preview
+size=640x360
+least=$((640 * 360 / 50))
+draw() {
+  "$preview" --game "$game" --size "$size" --set rpm=4500 --set redline=7000 --set speed=96 \
+    --set gear=3 "$@" >/dev/null 2>&1
+}
+differ() {
+  changed=$(python3 "$here/changed_pixels.py" "$1" "$2") && [ "$changed" -ge "$least" ] && return
+  echo "$(basename "$1") and $(basename "$2"): ${changed:-no count of} changed pixels, $least wanted"
+  return 1
+}
+draw --set ready=0 --out "$work/none.png"
+if draw --out "$work/default.png" && differ "$work/none.png" "$work/default.png"; then
+  pass "the preview draws the packaged HUD through --game"
+else
+  fail "the preview draws the packaged HUD through --game"
+fi
+if draw --set car=Example --out "$work/car.png" && differ "$work/none.png" "$work/car.png" &&
+   differ "$work/default.png" "$work/car.png"; then
+  pass "the preview draws the example car's own HUD through --game"
+else
+  fail "the preview draws the example car's own HUD through --game"
+fi
+
+finish
