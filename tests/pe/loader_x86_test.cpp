@@ -22,7 +22,10 @@ class Loader : public testing::Test {
  protected:
   void SetUp() override {
     file = pehost::PluginFile();
-    if (file.empty()) GTEST_SKIP() << pehost::MissingPluginLine();
+    if (file.empty()) {
+      if (pehost::PluginRequired()) FAIL() << pehost::MissingPluginLine();
+      GTEST_SKIP() << pehost::MissingPluginLine();
+    }
     standin::SetGameFolder(folder.path());
   }
   void TearDown() override { standin::JoinThreads(); }
@@ -102,6 +105,9 @@ TEST_F(Loader, TheExportsAreFoundByOrdinalAndByName) {
   EXPECT_EQ(plugin.Export(uint32_t{4}), 0u);
   EXPECT_EQ(plugin.Export("AddExtension"), 0u);
   EXPECT_EQ(plugin.ExportNames().size(), 3u);
+  // The runtime's TLS directory was found: callbacks to run on attach.
+  EXPECT_FALSE(plugin.TlsCallbacks().empty());
+  EXPECT_TRUE(plugin.Contains(plugin.TlsIndexAddress()));
   standin::DestroyDevice(device);
 }
 

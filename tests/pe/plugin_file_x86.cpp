@@ -1,5 +1,7 @@
 #include "plugin_file_x86.h"
 
+#include <cstdlib>
+
 #include "plugin_host_x86.h"
 
 namespace pehost {
@@ -12,6 +14,11 @@ std::string MissingPluginLine() {
   return "no " + PluginPath() +
          ": build it first (cmake --preset win32 && cmake --build --preset win32), as make test "
          "does";
+}
+
+bool PluginRequired() {
+  const char* required = std::getenv("DW_REQUIRE_PLUGIN");
+  return required && *required && std::string(required) != "0";
 }
 
 }  // namespace pehost

@@ -12,7 +12,10 @@ namespace pehost {
 std::string PluginPath();
 // Its bytes; empty when there is no such file.
 std::vector<uint8_t> PluginFile();
-// Why a test skips when the file is missing.
+// Why a test skips (or fails) when the file is missing.
 std::string MissingPluginLine();
+// A missing file is a failure, not a skip: the run built the plug-in
+// (DW_REQUIRE_PLUGIN set, as tests/run-all.sh does when win32 is part of it).
+bool PluginRequired();
 
 }  // namespace pehost

@@ -116,7 +116,10 @@ class ShippedPlugin : public testing::Test {
  protected:
   void SetUp() override {
     file = pehost::PluginFile();
-    if (file.empty()) GTEST_SKIP() << pehost::MissingPluginLine();
+    if (file.empty()) {
+      if (pehost::PluginRequired()) FAIL() << pehost::MissingPluginLine();
+      GTEST_SKIP() << pehost::MissingPluginLine();
+    }
     ASSERT_TRUE(WriteSampleGame(folder.path()));
     folder.Write("scripts/Dashwright.ini",
                  "[GENERAL]\r\nHUDpath=Dashwright\\\r\nIniName=hud.ini\r\nScale=1.0\r\n"
