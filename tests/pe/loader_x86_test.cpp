@@ -27,6 +27,7 @@ class Loader : public testing::Test {
       GTEST_SKIP() << pehost::MissingPluginLine();
     }
     standin::SetGameFolder(folder.path());
+    standin::UseManualClock(true);
   }
   void TearDown() override { standin::JoinThreads(); }
 
