@@ -78,8 +78,9 @@ bool LoadPlugin(const std::vector<uint8_t>& file, uint32_t base, std::string& er
     reinterpret_cast<TlsCallback>(callback)(plugin->Base(), kDllProcessAttach, nullptr);
   if (!reinterpret_cast<EntryPoint>(plugin->EntryPoint())(plugin->Base(), kDllProcessAttach,
                                                           nullptr)) {
-    // The runtime's entry point has already run the detach work of a
-    // refused load; the loader only unmaps it.
+    // As Windows does with a refused load: the detach notification, then
+    // the image is unmapped.
+    Notify(kDllProcessDetach);
     plugin = nullptr;
     return false;
   }
