@@ -8,8 +8,12 @@ set(CMAKE_CXX_COMPILER g++)
 # instruction-level stubs address their data absolutely (the DLL's base
 # relocations fix such addresses up), and the compiler adds no
 # program-counter thunk to them, which would change the host's flags.
-set(CMAKE_C_FLAGS_INIT "-m32 -fno-pie")
-set(CMAKE_CXX_FLAGS_INIT "-m32 -fno-pie")
+#
+# Windows keeps the stack only 4-byte aligned, and the shipped plug-in calls
+# into this build's code (platform functions, COM methods, call-backs) when
+# the PE host runs it: every function realigns the stack where it needs to.
+set(CMAKE_C_FLAGS_INIT "-m32 -fno-pie -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -fno-pie -mstackrealign")
 set(CMAKE_ASM_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -no-pie")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")

@@ -49,8 +49,15 @@ package() {
   failed=$((failed + ${summary#* }))
 }
 
-default="native i386 win32"
+# win32 comes before i386: the i386 suite runs the Dashwright.asi it builds.
+default="native win32 i386"
 [ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
+# With the win32 build in this run, the i386 suite must find the plug-in it
+# built: a missing Dashwright.asi fails the PE host tests instead of
+# skipping them.
+case " ${PRESETS:-$default} " in
+  *" win32 "*) export DW_REQUIRE_PLUGIN=1 ;;
+esac
 for preset in ${PRESETS:-$default}; do
   suite "$preset"
   if [ "$preset" = win32 ]; then package; fi
