@@ -259,7 +259,7 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   std::vector<HudFile> files;
   files.push_back({"hud.ini", Bytes(Description(theme))});
   files.push_back({"LICENSE-DejaVu.txt", Bytes(licence)});
-  files.push_back({"shade.dds", dxt(Shade(256, 0.54f, 0.77f, 0.56f, 0.55f))});
+  files.push_back({"shade.dds", dxt(Shade(128, 0.54f, 0.77f, 0.56f, 0.55f))});
   files.push_back({"face.dds", dxt(DialFace(512, theme.face, kMinAngle, kMaxAngle))});
   files.push_back({"rpm_numbers.dds", dxt(DialNumbers(512, *fonts,
                                                       {kMinAngle, kMaxAngle, rpm, 4, 0.105f,
