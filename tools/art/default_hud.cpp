@@ -30,7 +30,7 @@ struct Theme {
 
 // Night blue: cool white numerals, a cyan sweep, an orange-red needle.
 const Theme kDefaultTheme{
-    {0xD01C2434, 0xE00B0F17, 0xFFD6DEE8, 0x24FFFFFF},
+    {0xDC1C2434, 0xE80B0F17, 0xFFD6DEE8, 0x24FFFFFF},
     0xFFEEF2F7,
     0xD838D6FF,
     0xE8FF8A3D,
@@ -54,7 +54,7 @@ const Theme kDefaultTheme{
 // Amber: warm faces with a gold rim, an amber sweep, white needles and a
 // blue shift badge that blinks.
 const Theme kExampleTheme{
-    {0xD02C2019, 0xE0120C09, 0xFFF0C890, 0x24FFD8A0},
+    {0xDC2C2019, 0xE8120C09, 0xFFF0C890, 0x24FFD8A0},
     0xFFFFF1DC,
     0xD8FFA020,
     0xE8FF3B30,
