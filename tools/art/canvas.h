@@ -51,9 +51,6 @@ class Canvas {
   // filtered edge blends toward the picture's own colour, not toward black.
   Canvas(unsigned width, unsigned height, uint32_t matte = 0xFFFFFF);
 
-  unsigned Width() const { return width_; }
-  unsigned Height() const { return height_; }
-
   // Lays `colour` over one pixel at `coverage` (0 to 1).
   void Blend(int x, int y, Rgba colour, float coverage);
 
