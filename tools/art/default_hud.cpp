@@ -81,6 +81,7 @@ constexpr float kMinAngle = -30, kMaxAngle = 210;
 // The description file, built key by key.
 class HudText {
  public:
+  void Comment(const char* text) { text_ += std::string("; ") + text + "\r\n"; }
   void Section(const char* name) {
     if (!text_.empty()) text_ += "\r\n";
     text_ += std::string("[") + name + "]\r\nEnabled=1\r\n";
@@ -157,6 +158,8 @@ void Bar(HudText& hud, const char* section, double size, double x, double y, dou
 // nitrous bar beside them.
 std::string Description(const Theme& theme) {
   HudText hud;
+  hud.Comment("Drawn by dashwright-art. Sizes and positions are in units of a screen");
+  hud.Comment("1080 high; positions are margins from its bottom-right corner.");
   hud.Section("BACKGROUND");
   hud.Place(1000, 0, 0);
   hud.Colour("Color", 0xFFFFFFFF);
@@ -164,7 +167,7 @@ std::string Description(const Theme& theme) {
 
   Gauge(hud, "TACHOMETER_GAUGE", 360, 40, 40, 10, "rpm_numbers.dds", theme.numbers, "needle.dds",
         theme.needle, 0.84);
-  hud.Colour("ArrowPerfectZoneColor", theme.perfect);
+  hud.Colour("ArrowPerfectZoneColor", theme.perfect | 0xFF000000);
   Sweep(hud, theme.sweep);
   hud.Colour("ArrowMaskedMaxColor", theme.sweepNearRedline);
   hud.Number("ArrowMaskedMaxThreshold", 0.5);
