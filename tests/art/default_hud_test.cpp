@@ -65,8 +65,9 @@ TEST(DefaultHud, TexturesArePowersOfTwoInTheFormatsTheLoaderTakes) {
     ASSERT_EQ(D3DXGetImageInfoFromFileA(("hud\\" + file.name).c_str(), &info), D3D_OK);
     EXPECT_TRUE(IsPowerOfTwo(info.Width)) << info.Width;
     EXPECT_TRUE(IsPowerOfTwo(info.Height)) << info.Height;
-    if (extension == ".dds")
+    if (extension == ".dds") {
       EXPECT_TRUE(info.Format == D3DFMT_DXT5 || info.Format == D3DFMT_A8R8G8B8) << info.Format;
+    }
   }
   EXPECT_GE(textures, 10);
   EXPECT_TRUE(fs::exists(folder.path() + "/hud/LICENSE-DejaVu.txt"));
@@ -116,8 +117,9 @@ TEST_F(DefaultHudPicture, TheTachometerShowsSweepZoneNeedleAndGearWhereItsLayout
     const Scene scene(device);
     hud->Draw();
   }
-  if (const char* dir = std::getenv("DW_PICTURES"))
+  if (const char* dir = std::getenv("DW_PICTURES")) {
     EXPECT_TRUE(standin::SavePng(device, std::string(dir) + "/default_hud.png"));
+  }
 
   // The sweep runs in its track from 0 to the engine speed, cyan, and not
   // beyond it.

@@ -32,6 +32,10 @@ void Canvas::Blend(int x, int y, Rgba colour, float coverage) {
   const float a = std::clamp(colour.a * coverage, 0.0f, 1.0f);
   if (a <= 0) return;
   Rgba& p = pixels_[size_t(y) * width_ + x];
+  if (a >= 1 || p.a == 0) {
+    p = Rgba{colour.r * a, colour.g * a, colour.b * a, a};
+    return;
+  }
   const float keep = 1 - a;
   p.r = colour.r * a + p.r * keep;
   p.g = colour.g * a + p.g * keep;
@@ -40,15 +44,14 @@ void Canvas::Blend(int x, int y, Rgba colour, float coverage) {
 }
 
 void Canvas::Disc(Point c, float radius, Rgba colour) {
-  Paint(c.x - radius - 1, c.y - radius - 1, c.x + radius + 1, c.y + radius + 1,
-        [&](float x, float y) {
-          return Faded(colour, EdgeCoverage(radius - std::hypot(x - c.x, y - c.y)));
-        });
+  PaintRing(c, 0, radius, [&](float x, float y) {
+    return Faded(colour, EdgeCoverage(radius - Length(x - c.x, y - c.y)));
+  });
 }
 
 void Canvas::Ring(Point c, float inner, float outer, Rgba colour) {
-  Paint(c.x - outer - 1, c.y - outer - 1, c.x + outer + 1, c.y + outer + 1, [&](float x, float y) {
-    const float r = std::hypot(x - c.x, y - c.y);
+  PaintRing(c, inner, outer, [&](float x, float y) {
+    const float r = Length(x - c.x, y - c.y);
     return Faded(colour, EdgeCoverage(std::min(r - inner, outer - r)));
   });
 }
@@ -60,7 +63,7 @@ void Canvas::Line(Point a, Point b, float width, Rgba colour) {
         std::max(a.y, b.y) + half + 1, [&](float x, float y) {
           float t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0;
           t = std::clamp(t, 0.0f, 1.0f);
-          const float d = std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+          const float d = Length(x - a.x - t * dx, y - a.y - t * dy);
           return Faded(colour, EdgeCoverage(half - d));
         });
 }
@@ -79,17 +82,23 @@ void Canvas::Polygon(const std::vector<Point>& corners, Rgba colour) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
+  // Each edge as a unit normal pointing inside and its offset.
+  struct Edge {
+    float nx, ny, offset;
+  };
   const float side = area > 0 ? 1.0f : -1.0f;
+  std::vector<Edge> edges;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const Point& p = corners[i];
+    const Point& q = corners[(i + 1) % corners.size()];
+    const float length = Length(q.x - p.x, q.y - p.y);
+    if (length == 0) continue;
+    const float nx = -side * (q.y - p.y) / length, ny = side * (q.x - p.x) / length;
+    edges.push_back({nx, ny, -(nx * p.x + ny * p.y)});
+  }
   Paint(left - 1, top - 1, right + 1, bottom + 1, [&](float x, float y) {
     float inside = 1e9f;
-    for (size_t i = 0; i < corners.size(); ++i) {
-      const Point& p = corners[i];
-      const Point& q = corners[(i + 1) % corners.size()];
-      const float ex = q.x - p.x, ey = q.y - p.y;
-      const float length = std::hypot(ex, ey);
-      if (length == 0) continue;
-      inside = std::min(inside, side * (ex * (y - p.y) - ey * (x - p.x)) / length);
-    }
+    for (const Edge& e : edges) inside = std::min(inside, e.nx * x + e.ny * y + e.offset);
     return Faded(colour, EdgeCoverage(inside));
   });
 }
@@ -101,24 +110,29 @@ void Canvas::RoundedBox(float left, float top, float right, float bottom, float 
     const float qx = std::max(left + radius - x, x - (right - radius));
     const float qy = std::max(top + radius - y, y - (bottom - radius));
     const float outside =
-        std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+        Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
     return Faded(colour, EdgeCoverage(radius - outside));
   });
 }
 
 Picture Canvas::Finish() const {
   Picture picture{width_, height_, std::vector<uint32_t>(pixels_.size())};
-  auto byte = [](float v) {
-    return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-  };
   for (size_t i = 0; i < pixels_.size(); ++i) {
     const Rgba& p = pixels_[i];
-    const uint32_t alpha = byte(p.a);
-    if (alpha == 0) {
+    if (p.a < 0.5f / 255) {
       picture.argb[i] = matte_;
       continue;
     }
-    picture.argb[i] = alpha << 24 | byte(p.r / p.a) << 16 | byte(p.g / p.a) << 8 | byte(p.b / p.a);
+    // Back to straight colour: one division per texel, not three, and
+    // conversions to int, which x86-32 does in one instruction (to unsigned
+    // it does not).
+    const float a = std::min(p.a, 1.0f), scale = 255 / a;
+    auto channel = [&](float premultiplied) {
+      return static_cast<uint32_t>(
+          std::clamp(static_cast<int>(premultiplied * scale + 0.5f), 0, 255));
+    };
+    picture.argb[i] = static_cast<uint32_t>(static_cast<int>(a * 255 + 0.5f)) << 24 |
+                      channel(p.r) << 16 | channel(p.g) << 8 | channel(p.b);
   }
   return picture;
 }

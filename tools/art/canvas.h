@@ -38,6 +38,10 @@ struct Point {
 // clockwise on screen, so 90 points up.
 Point Direction(float degrees);
 
+// The length of (x, y). Plain float arithmetic: the library's hypot is
+// many times slower on x86-32, and these pictures need no more precision.
+inline float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+
 // Coverage of a pixel whose centre lies `inside` pixels within a shape's edge.
 inline float EdgeCoverage(float inside) { return std::clamp(inside + 0.5f, 0.0f, 1.0f); }
 
@@ -46,9 +50,6 @@ class Canvas {
   // `matte` is the colour that fully transparent texels keep, so that a
   // filtered edge blends toward the picture's own colour, not toward black.
   Canvas(unsigned width, unsigned height, uint32_t matte = 0xFFFFFF);
-
-  unsigned Width() const { return width_; }
-  unsigned Height() const { return height_; }
 
   // Lays `colour` over one pixel at `coverage` (0 to 1).
   void Blend(int x, int y, Rgba colour, float coverage);
@@ -65,6 +66,36 @@ class Canvas {
       for (int x = x0; x < x1; ++x) {
         const Rgba colour = shade(x + 0.5f, y + 0.5f);
         if (colour.a > 0) Blend(x, y, colour, 1.0f);
+      }
+    }
+  }
+
+  // The same for the pixels whose centres lie between the radii `inner` and
+  // `outer` around `centre`, one pixel either way, skipping the rest.
+  template <class Shade>
+  void PaintRing(Point centre, float inner, float outer, Shade shade) {
+    const float reach = outer + 1.5f, hole = std::max(inner - 1.5f, 0.0f);
+    const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - reach)));
+    const int y1 =
+        std::min(static_cast<int>(height_), static_cast<int>(std::ceil(centre.y + reach)));
+    for (int y = y0; y < y1; ++y) {
+      const float dy = y + 0.5f - centre.y;
+      if (dy * dy >= reach * reach) continue;
+      const float across = std::sqrt(reach * reach - dy * dy);
+      const float gap = dy * dy < hole * hole ? std::sqrt(hole * hole - dy * dy) : -1.0f;
+      auto span = [&](float from, float to) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(from)));
+        const int x1 = std::min(static_cast<int>(width_), static_cast<int>(std::ceil(to)) + 1);
+        for (int x = x0; x < x1; ++x) {
+          const Rgba colour = shade(x + 0.5f, y + 0.5f);
+          if (colour.a > 0) Blend(x, y, colour, 1.0f);
+        }
+      };
+      if (gap < 0) {
+        span(centre.x - across, centre.x + across);
+      } else {
+        span(centre.x - across, centre.x - gap);
+        span(centre.x + gap, centre.x + across);
       }
     }
   }

@@ -120,7 +120,7 @@ void PutDxt5(std::vector<uint8_t>& out, const Picture& level) {
         PutUniformBlock(out, corner);
         continue;
       }
-      stb_compress_dxt_block(packed, block, 1, STB_DXT_HIGHQUAL);
+      stb_compress_dxt_block(packed, block, 1, STB_DXT_NORMAL);
       out.insert(out.end(), packed, packed + 16);
     }
   }

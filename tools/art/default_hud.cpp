@@ -30,7 +30,7 @@ struct Theme {
 
 // Night blue: cool white numerals, a cyan sweep, an orange-red needle.
 const Theme kDefaultTheme{
-    {0xD01C2434, 0xE00B0F17, 0xFFD6DEE8, 0x24FFFFFF},
+    {0xDC1C2434, 0xE80B0F17, 0xFFD6DEE8, 0x24FFFFFF},
     0xFFEEF2F7,
     0xD838D6FF,
     0xE8FF8A3D,
@@ -54,7 +54,7 @@ const Theme kDefaultTheme{
 // Amber: warm faces with a gold rim, an amber sweep, white needles and a
 // blue shift badge that blinks.
 const Theme kExampleTheme{
-    {0xD02C2019, 0xE0120C09, 0xFFF0C890, 0x24FFD8A0},
+    {0xDC2C2019, 0xE8120C09, 0xFFF0C890, 0x24FFD8A0},
     0xFFFFF1DC,
     0xD8FFA020,
     0xE8FF3B30,
@@ -81,6 +81,7 @@ constexpr float kMinAngle = -30, kMaxAngle = 210;
 // The description file, built key by key.
 class HudText {
  public:
+  void Comment(const char* text) { text_ += std::string("; ") + text + "\r\n"; }
   void Section(const char* name) {
     if (!text_.empty()) text_ += "\r\n";
     text_ += std::string("[") + name + "]\r\nEnabled=1\r\n";
@@ -157,6 +158,8 @@ void Bar(HudText& hud, const char* section, double size, double x, double y, dou
 // nitrous bar beside them.
 std::string Description(const Theme& theme) {
   HudText hud;
+  hud.Comment("Drawn by dashwright-art. Sizes and positions are in units of a screen");
+  hud.Comment("1080 high; positions are margins from its bottom-right corner.");
   hud.Section("BACKGROUND");
   hud.Place(1000, 0, 0);
   hud.Colour("Color", 0xFFFFFFFF);
@@ -164,7 +167,7 @@ std::string Description(const Theme& theme) {
 
   Gauge(hud, "TACHOMETER_GAUGE", 360, 40, 40, 10, "rpm_numbers.dds", theme.numbers, "needle.dds",
         theme.needle, 0.84);
-  hud.Colour("ArrowPerfectZoneColor", theme.perfect);
+  hud.Colour("ArrowPerfectZoneColor", theme.perfect | 0xFF000000);
   Sweep(hud, theme.sweep);
   hud.Colour("ArrowMaskedMaxColor", theme.sweepNearRedline);
   hud.Number("ArrowMaskedMaxThreshold", 0.5);
@@ -259,7 +262,7 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   std::vector<HudFile> files;
   files.push_back({"hud.ini", Bytes(Description(theme))});
   files.push_back({"LICENSE-DejaVu.txt", Bytes(licence)});
-  files.push_back({"shade.dds", dxt(Shade(256, 0.54f, 0.77f, 0.56f, 0.55f))});
+  files.push_back({"shade.dds", dxt(Shade(128, 0.54f, 0.77f, 0.56f, 0.55f))});
   files.push_back({"face.dds", dxt(DialFace(512, theme.face, kMinAngle, kMaxAngle))});
   files.push_back({"rpm_numbers.dds", dxt(DialNumbers(512, *fonts,
                                                       {kMinAngle, kMaxAngle, rpm, 4, 0.105f,

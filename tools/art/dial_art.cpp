@@ -21,35 +21,36 @@ Picture DialFace(unsigned size, const FaceLook& look, float fromAngle, float toA
   const Point c{r, r};
   const Rgba centre = Colour(look.centre), edge = Colour(look.edge), rim = Colour(look.rim);
   const float faceRadius = 0.985f * r;
-  canvas.Paint(0, 0, static_cast<float>(size), static_cast<float>(size), [&](float x, float y) {
-    const float d = std::hypot(x - c.x, y - c.y);
-    const float t = std::clamp(d / faceRadius, 0.0f, 1.0f);
+  // Shaded by the square of the distance, which spares a square root for
+  // every texel but those on the edge.
+  const float solid = (faceRadius - 0.5f) * (faceRadius - 0.5f);
+  canvas.PaintRing(c, 0, faceRadius, [&](float x, float y) {
+    const float d2 = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
+    Rgba colour = Mix(centre, edge, std::min(d2 / (faceRadius * faceRadius), 1.0f));
     // A soft light from above lifts the upper half a little.
-    Rgba colour = Mix(centre, edge, t * t);
     const float lift = 0.05f * std::clamp((c.y - y) / r, 0.0f, 1.0f);
     colour.r += lift;
     colour.g += lift;
     colour.b += lift;
-    return Faded(colour, EdgeCoverage(faceRadius - d));
+    return d2 <= solid ? colour : Faded(colour, EdgeCoverage(faceRadius - std::sqrt(d2)));
   });
   if (look.track) {
+    // The track leaves out the dial's gap, the wedge from toAngle clockwise
+    // round to fromAngle (under half a turn); its ends are cut square.
     const Rgba track = Colour(look.track);
-    canvas.Paint(0, 0, static_cast<float>(size), static_cast<float>(size), [&](float x, float y) {
-      const float d = std::hypot(x - c.x, y - c.y);
-      // The dial's angle of this pixel, counted from fromAngle clockwise.
-      const float angle = static_cast<float>(std::atan2(c.y - y, c.x - x) * 180 / 3.14159265358979);
-      const float along = std::fmod(angle - fromAngle + 720.0f, 360.0f);
-      const float inArc = std::min(along, toAngle - fromAngle - along) * 3.14159265f / 180 * d;
+    const Point from = Direction(fromAngle), to = Direction(toAngle);
+    canvas.PaintRing(c, kTrackInner * r, kTrackOuter * r, [&](float x, float y) {
+      const float vx = x - c.x, vy = y - c.y, d = Length(vx, vy);
+      const float inGap = std::min(to.x * vy - to.y * vx, vx * from.y - vy * from.x);
       return Faded(track,
-                   EdgeCoverage(std::min({d - kTrackInner * r, kTrackOuter * r - d, inArc})));
+                   EdgeCoverage(std::min({d - kTrackInner * r, kTrackOuter * r - d, -inGap})));
     });
   }
   // The rim: bright on top, a little dimmer below, with a dark line inside.
   canvas.Ring(c, 0.938f * r, 0.948f * r, Rgba{0, 0, 0, 0.5f});
-  canvas.Paint(0, 0, static_cast<float>(size), static_cast<float>(size), [&](float x, float y) {
-    const float d = std::hypot(x - c.x, y - c.y);
+  canvas.PaintRing(c, 0.948f * r, faceRadius, [&](float x, float y) {
+    const float d = Length(x - c.x, y - c.y);
     const float coverage = EdgeCoverage(std::min(d - 0.948f * r, faceRadius - d));
-    if (coverage <= 0) return Rgba{};
     const float shade = 0.78f + 0.22f * std::clamp((c.y - y) / r * 0.5f + 0.5f, 0.0f, 1.0f);
     return Faded(Rgba{rim.r * shade, rim.g * shade, rim.b * shade, rim.a}, coverage);
   });
@@ -92,9 +93,8 @@ Picture RingBand(unsigned size, float inner, float outer, float glow) {
   Canvas canvas(size, size);
   const float r = size / 2.0f;
   const Point c{r, r};
-  canvas.Paint(0, 0, static_cast<float>(size), static_cast<float>(size), [&](float x, float y) {
-    const float d = std::hypot(x - c.x, y - c.y) / r;
-    if (d < inner - 0.01f || d > outer + glow + 0.01f) return Rgba{};
+  canvas.PaintRing(c, inner * r, (outer + glow) * r, [&](float x, float y) {
+    const float d = Length(x - c.x, y - c.y) / r;
     const float core = EdgeCoverage(std::min(d - inner, outer - d) * r);
     // Brighter toward the outer edge, then a short glow beyond it.
     const float body = 0.72f + 0.28f * std::clamp((d - inner) / (outer - inner), 0.0f, 1.0f);

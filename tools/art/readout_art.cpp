@@ -47,7 +47,7 @@ Picture ShiftIcon(unsigned size, uint32_t badge) {
   canvas.Paint(0, 0, s, s, [&](float x, float y) {
     const float qx = std::max(std::abs(x - c.x) - 0.3f * s, 0.0f);
     const float qy = std::max(std::abs(y - c.y) - 0.3f * s, 0.0f);
-    const float d = std::hypot(qx, qy) / (0.2f * s);
+    const float d = Length(qx, qy) / (0.2f * s);
     return Faded(Colour(badge), 0.45f * std::clamp(1 - d, 0.0f, 1.0f));
   });
   canvas.RoundedBox(0.12f * s, 0.12f * s, 0.88f * s, 0.88f * s, 0.16f * s, Colour(badge));
@@ -84,7 +84,7 @@ Picture Shade(unsigned size, float centreX, float centreY, float reach, float op
   Canvas canvas(size, size, 0x000000);
   const float s = static_cast<float>(size);
   canvas.Paint(0, 0, s, s, [&](float x, float y) {
-    const float d = std::hypot(x / s - centreX, y / s - centreY) / reach;
+    const float d = Length(x / s - centreX, y / s - centreY) / reach;
     const float t = std::clamp(1 - d, 0.0f, 1.0f);
     return Rgba{0, 0, 0, opacity * t * t * (3 - 2 * t)};
   });
