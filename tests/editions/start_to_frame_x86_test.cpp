@@ -23,6 +23,7 @@
 #include "standin/control.h"
 #include "support/cedar_host_x86.h"
 #include "support/hazel_host_x86.h"
+#include "support/host_frames_x86.h"
 #include "support/host_sim_calls_x86.h"
 #include "support/host_sim_x86.h"
 #include "support/temp_folder.h"
@@ -30,8 +31,10 @@
 namespace {
 
 using hostsim::Convention;
+using hostsim::Differing;
 using hostsim::HostFunction;
 using hostsim::HostSim;
+using hostsim::NotBlack;
 using hostsim::Poke;
 using hostsim::Registers;
 
@@ -77,7 +80,7 @@ struct Host {
   uint64_t sent = 0, expectedBack = 0;
   // Dogwood's own EndScene and Reset call sites; empty where the host calls
   // through the method table directly.
-  std::function<void(uint32_t device)> endScene = {}, reset = {};
+  hostsim::DeviceSite endScene = {}, reset = {};
 };
 
 struct Edition {
@@ -214,51 +217,15 @@ class StartToFrame : public testing::TestWithParam<Edition> {
   }
   void TearDown() override { standin::JoinThreads(); }
 
-  // One frame of the host: cleared to black, drawn, presented.
-  void RenderFrame() {
-    standin::AdvanceClock(kFrame);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-    if (host.endScene)
-      host.endScene(DeviceAddress());
-    else
-      ASSERT_EQ(device->EndScene(), D3D_OK);
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  }
-  void Reset() {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    if (host.reset) {
-      Poke(hostsim::CedarHost::kPresentParameters, params);
-      host.reset(DeviceAddress());
-    } else {
-      ASSERT_EQ(device->Reset(&params), D3D_OK);
-    }
-    EXPECT_EQ(hud, nullptr) << "released before the device's reset";
-  }
+  void RenderFrame() { hostsim::RenderHostFrame(device, host.endScene, kFrame); }
   // The first frame of a freshly built HUD, so that frames compare alike.
   std::vector<uint32_t> FrameAfterReset() {
-    Reset();
+    hostsim::ResetHostDevice(device, host.reset, kWidth, kHeight);
+    EXPECT_EQ(hud, nullptr) << "released before the device's reset";
     RenderFrame();
-    std::vector<uint32_t> pixels;
-    for (unsigned y = 0; y < kHeight; ++y)
-      for (unsigned x = 0; x < kWidth; ++x) pixels.push_back(standin::Pixel(device, x, y));
-    return pixels;
+    return hostsim::BackBuffer(device);
   }
-  uint32_t DeviceAddress() const {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(device));
-  }
-  static size_t NotBlack(const std::vector<uint32_t>& picture) {
-    size_t count = 0;
-    for (uint32_t pixel : picture) count += pixel != 0xFF000000u;
-    return count;
-  }
-  static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
-    return count;
-  }
+  uint32_t DeviceAddress() const { return hostsim::DeviceAddress(device); }
 
   TempFolder folder;
   HostSim sim;

@@ -23,13 +23,16 @@
 #include "standin/control.h"
 #include "support/cedar_host_x86.h"
 #include "support/hazel_host_x86.h"
+#include "support/host_frames_x86.h"
 #include "support/host_sim_x86.h"
 #include "support/temp_folder.h"
 #include "thread_block_x86.h"
 
 namespace {
 
+using hostsim::Differing;
 using hostsim::HostSim;
+using hostsim::NotBlack;
 using hostsim::Registers;
 
 constexpr int64_t kSecond = 1'000'000'000;
@@ -52,7 +55,7 @@ struct Host {
   std::function<void(float)> setRpm;
   // Dogwood's own EndScene and Reset call sites; empty where the host calls
   // through the method table directly.
-  std::function<void(uint32_t device)> endScene = {}, reset = {};
+  hostsim::DeviceSite endScene = {}, reset = {};
 };
 
 Host Hazel(HostSim& sim, float rpm) {
@@ -149,54 +152,15 @@ class ShippedPlugin : public testing::Test {
     ASSERT_TRUE(standin::MessageBoxes().empty()) << standin::MessageBoxes()[0].text;
   }
 
-  // One frame of the host: cleared to black, drawn, presented.
-  void RenderFrame() {
-    standin::AdvanceClock(kFrame);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-    if (host.endScene)
-      host.endScene(DeviceAddress());
-    else
-      ASSERT_EQ(device->EndScene(), D3D_OK);
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  }
-  void Reset() {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    if (host.reset) {
-      hostsim::Poke(hostsim::CedarHost::kPresentParameters, params);
-      host.reset(DeviceAddress());
-    } else {
-      ASSERT_EQ(device->Reset(&params), D3D_OK);
-    }
-  }
-  std::vector<uint32_t> Picture() const {
-    std::vector<uint32_t> pixels;
-    for (unsigned y = 0; y < kHeight; ++y)
-      for (unsigned x = 0; x < kWidth; ++x) pixels.push_back(standin::Pixel(device, x, y));
-    return pixels;
-  }
+  void RenderFrame() { hostsim::RenderHostFrame(device, host.endScene, kFrame); }
   // The first frame of a freshly built HUD, so that frames compare alike.
   std::vector<uint32_t> FrameAfterReset() {
-    Reset();
+    hostsim::ResetHostDevice(device, host.reset, kWidth, kHeight);
     EXPECT_EQ(standin::Live().textures, 0) << "the HUD is released before the device's reset";
     RenderFrame();
-    return Picture();
+    return hostsim::BackBuffer(device);
   }
-  uint32_t DeviceAddress() const {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(device));
-  }
-  static size_t NotBlack(const std::vector<uint32_t>& picture) {
-    size_t count = 0;
-    for (uint32_t pixel : picture) count += pixel != 0xFF000000u;
-    return count;
-  }
-  static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    size_t count = 0;
-    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
-    return count;
-  }
+  uint32_t DeviceAddress() const { return hostsim::DeviceAddress(device); }
 
   std::vector<uint8_t> file;
   TempFolder folder;
@@ -233,7 +197,7 @@ TEST_P(Editions, HostsFramesShowTheHudWithItsTelemetryThroughResetsAndReloads) {
   standin::PressKey(kHotReloadKey);
   RenderFrame();
   EXPECT_GT(standin::CallsNamed("D3DXCreateTextureFromFileA").size(), loadsBefore);
-  EXPECT_GT(NotBlack(Picture()), kWidth * kHeight / 8);
+  EXPECT_GT(NotBlack(hostsim::BackBuffer(device)), kWidth * kHeight / 8);
 
   EXPECT_TRUE(standin::MessageBoxes().empty());
   EXPECT_EQ(standin::OverReleases(), 0);
