@@ -27,56 +27,37 @@ echo "  per-pixel form: $slow"
 echo "  span form:      $fast"
 awk -v s="$slow" -v f="$fast" 'BEGIN { printf "  ratio:          %.1fx fewer\n", s / f }'
 
-# One frame of the preview's full sample HUD, drawn by HUD::Draw with the
+# Instructions of one frame of the preview's full sample HUD, with the
 # stand-in's rasterisation and call log switched off (standin::
-# SetRasterization and SetCallLog). Counted over 10 and over 30 frames
-# after a first frame that computes every mask; the difference divided by
-# 20 leaves one frame, without the set-up and the first frame.
-hud="$build/tests/bench/dw-hud-bench"
-[ -x "$hud" ] || { echo "no $hud: build the bench preset first" >&2; exit 1; }
+# SetRasterization and SetCallLog): counted over 10 and over 30 frames, the
+# difference divided by 20 leaves one frame without the set-up and the first
+# frame (which computes every mask and, through RenderHud, builds the HUD).
 here=$(dirname "$0")
-frame() {
-  valgrind --tool=callgrind --callgrind-out-file="$out/hud-$1-$2.out" \
-    --toggle-collect='HUD::Draw()' "$hud" --frames="$2" --rpm="$1" >/dev/null \
-    2>"$out/hud-$1-$2.log" || { cat "$out/hud-$1-$2.log" >&2; exit 1; }
-  awk -f "$here/product_share.awk" "$out/hud-$1-$2.out"
+per_frame() {
+  program=$1 collect=$2 name=$3
+  [ -x "$program" ] || { echo "no $program: build the bench preset first" >&2; exit 1; }
+  "$program" --benchmark_min_time=0.2
+  echo "instructions per $name frame of the sample HUD (callgrind, no rasterisation, no call log):"
+  for rpm in steady moving; do
+    for frames in 10 30; do
+      valgrind --tool=callgrind --callgrind-out-file="$out/$name-$rpm-$frames.out" \
+        --toggle-collect="$collect" "$program" --frames="$frames" --rpm="$rpm" >/dev/null \
+        2>"$out/$name-$rpm-$frames.log" || { cat "$out/$name-$rpm-$frames.log" >&2; exit 1; }
+    done
+    set -- $(awk -f "$here/product_share.awk" "$out/$name-$rpm-10.out")
+    total10=$1 inside10=$2
+    set -- $(awk -f "$here/product_share.awk" "$out/$name-$rpm-30.out")
+    total30=$1 inside30=$2
+    shift 2
+    total=$(((total30 - total10) / 20))
+    own=$(((total30 - inside30 - total10 + inside10) / 20))
+    printf '  rpm %-7s %8d in all, %8d in product code, %8d in the stand-in\n' \
+      "$rpm:" "$total" "$own" $((total - own))
+    echo "  product functions that call the allocator in any counted frame: $*"
+  done
 }
-"$hud" --benchmark_min_time=0.2
-echo "instructions per HUD::Draw frame of the sample HUD (callgrind, no rasterisation, no call log):"
-for rpm in steady moving; do
-  set -- $(frame $rpm 10)
-  total10=$1 inside10=$2
-  set -- $(frame $rpm 30)
-  total30=$1 inside30=$2
-  shift 2
-  total=$(((total30 - total10) / 20))
-  own=$(((total30 - inside30 - total10 + inside10) / 20))
-  printf '  rpm %-7s %8d in all, %8d in product code, %8d in the stand-in\n' \
-    "$rpm:" "$total" "$own" $((total - own))
-  echo "  product functions that call the allocator: $*"
-done
 
-# A whole RenderHud frame of the same HUD (overlay off), counted the same
-# way, and the time of a hot reload: ReleaseHud, LoadConfig and the build.
-driver="$build/tests/bench/dw-frame-bench"
-[ -x "$driver" ] || { echo "no $driver: build the bench preset first" >&2; exit 1; }
-driven() {
-  valgrind --tool=callgrind --callgrind-out-file="$out/frame-$1-$2.out" \
-    --toggle-collect='RenderHud*' "$driver" --frames="$2" --rpm="$1" >/dev/null \
-    2>"$out/frame-$1-$2.log" || { cat "$out/frame-$1-$2.log" >&2; exit 1; }
-  awk -f "$here/product_share.awk" "$out/frame-$1-$2.out"
-}
-"$driver" --benchmark_min_time=0.2
-echo "instructions per RenderHud frame of the sample HUD (callgrind, no rasterisation, no call log):"
-for rpm in steady moving; do
-  set -- $(driven $rpm 10)
-  total10=$1 inside10=$2
-  set -- $(driven $rpm 30)
-  total30=$1 inside30=$2
-  shift 2
-  total=$(((total30 - total10) / 20))
-  own=$(((total30 - inside30 - total10 + inside10) / 20))
-  printf '  rpm %-7s %8d in all, %8d in product code, %8d in the stand-in\n' \
-    "$rpm:" "$total" "$own" $((total - own))
-  echo "  product functions that call the allocator: $*"
-done
+per_frame "$build/tests/bench/dw-hud-bench" 'HUD::Draw()' HUD::Draw
+# A whole RenderHud frame (overlay off), and the time of a hot reload:
+# ReleaseHud, LoadConfig and the build.
+per_frame "$build/tests/bench/dw-frame-bench" 'RenderHud*' RenderHud
