@@ -1,11 +1,21 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test preview docs deps bench package clean
+.PHONY: test check preview docs deps bench package clean
+
+# make check [PRESET=native|i386|win32|fuzz] [SUITE=folder]: builds and runs
+# one flavour's tests, or only the test program of one folder of tests/.
+PRESET ?= native
+SUITE ?=
 
 deps:
 	@sh tests/install-deps.sh
 
 test: deps
 	@sh tests/run-all.sh
+
+check: deps
+	@[ -f build/$(PRESET)/CMakeCache.txt ] || cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) $(if $(SUITE),--target test_$(SUITE))
+	@ctest --preset $(PRESET) -j $$(nproc) $(if $(SUITE),-L '^$(SUITE)$$')
 
 preview: deps
 	@cmake --preset native >/dev/null

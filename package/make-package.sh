@@ -8,7 +8,8 @@ usage="usage: make-package.sh DIST_DIR"
 [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$root/build/native
-win32=$root/build/win32
+# The win32 build's folder as the presets name it (CMakePresets.json).
+win32=$(cd "$root" && cmake --preset native -N | sed -n 's/^ *DW_WIN32_BUILD="\(.*\)"$/\1/p')
 
 version=$(sed -n 's/^project(Dashwright VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 if [ -z "$version" ]; then

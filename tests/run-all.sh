@@ -21,8 +21,9 @@ suite() {
     return
   fi
   echo "== $preset: test"
-  ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --no-tests=error \
-    >"$log/$preset-test.txt" 2>&1
+  results=build/$preset/tests/results
+  rm -rf "$results"
+  ctest --preset "$preset" -j "$jobs" >"$log/$preset-test.txt" 2>&1
   grep -E "^[0-9]+% tests passed|Failed|\*\*\*" "$log/$preset-test.txt" | tail -n 40
   summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log/$preset-test.txt" | tail -n 1)
   if [ -z "$summary" ]; then
@@ -34,7 +35,38 @@ suite() {
   t=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
   passed=$((passed + t - f))
   failed=$((failed + f))
+  for xml in "$results"/*.xml; do
+    [ -f "$xml" ] && cases "$xml"
+  done
 }
+
+# A program that runs all its cases in one process is one test to ctest and
+# writes its cases' results as gtest XML: it counts as its cases instead, and
+# its failed cases are named.
+cases() {
+  file=$1
+  program=$(basename "$file" .xml)
+  run=$(($(attribute tests) - $(attribute disabled)))
+  bad=$(($(attribute failures) + $(attribute errors)))
+  if grep -Eq "Test +#[0-9]+: $program [. ]*Passed" "$log/$preset-test.txt"; then
+    passed=$((passed + run - 1))
+  elif [ "$bad" -eq 0 ]; then
+    # Its cases passed and the program failed beyond them (e.g. a leak at
+    # exit): that stays one failure.
+    passed=$((passed + run))
+  else
+    passed=$((passed + run - bad))
+    failed=$((failed + bad - 1))
+    awk -v program="$program" '
+      /<testcase / {
+        name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name)
+        suite = $0; sub(/.* classname="/, "", suite); sub(/".*/, "", suite)
+      }
+      /<failure / && !seen[suite "." name]++ { print program ": " suite "." name " FAILED" }
+    ' "$file"
+  fi
+}
+attribute() { sed -n "s/.*<testsuites[^>]* $1=\"\([0-9]*\)\".*/\1/p" "$file"; }
 
 # The drop-in archive holds both builds' programs: checked once win32 is built.
 package() {

@@ -130,7 +130,4 @@ int OverReleases();
 void SetRasterization(bool on);
 void SetCallLog(bool on);
 
-// Writes 32-bit ARGB pixels (row-major, no padding) as a PNG file.
-bool WritePng(const std::string& path, unsigned width, unsigned height, const uint32_t* argb);
-
 }  // namespace standin

@@ -396,200 +396,176 @@ using LPDIRECT3DTEXTURE9 = IDirect3DTexture9*;
 using LPDIRECT3DBASETEXTURE9 = IDirect3DBaseTexture9*;
 using LPDIRECT3DSURFACE9 = IDirect3DSurface9*;
 
-// The 119 entries of the device's method table, in the published order.
+// The six constant methods of a kind of shader: float, int and BOOL registers,
+// each set and read.
+// clang-format off
+#define D3D9_SHADER_CONSTANT_METHODS(UNAVAILABLE, kind)                                            \
+  UNAVAILABLE(Set##kind##ShaderConstantF, (UINT reg, const float* data, UINT count))               \
+  UNAVAILABLE(Get##kind##ShaderConstantF, (UINT reg, float* data, UINT count))                     \
+  UNAVAILABLE(Set##kind##ShaderConstantI, (UINT reg, const int* data, UINT count))                 \
+  UNAVAILABLE(Get##kind##ShaderConstantI, (UINT reg, int* data, UINT count))                       \
+  UNAVAILABLE(Set##kind##ShaderConstantB, (UINT reg, const BOOL* data, UINT count))                \
+  UNAVAILABLE(Get##kind##ShaderConstantB, (UINT reg, BOOL* data, UINT count))
+// clang-format on
+
+// The device's 116 methods after IUnknown's three, in the published table
+// order (Reset is entry 16, BeginScene 41, EndScene 42, BeginStateBlock 60).
+// IMPLEMENTED(type, name, parameters) are the methods the stand-in device
+// carries out; UNAVAILABLE(name, parameters) return an HRESULT and are never
+// carried out: the device answers them D3DERR_INVALIDCALL.
+// clang-format off
+#define D3D9_DEVICE_METHODS(IMPLEMENTED, UNAVAILABLE)                                              \
+  IMPLEMENTED(HRESULT, TestCooperativeLevel, ())                                                   \
+  IMPLEMENTED(UINT, GetAvailableTextureMem, ())                                                    \
+  IMPLEMENTED(HRESULT, EvictManagedResources, ())                                                  \
+  UNAVAILABLE(GetDirect3D, (IDirect3D9** d3d))                                                     \
+  UNAVAILABLE(GetDeviceCaps, (D3DCAPS9* caps))                                                     \
+  UNAVAILABLE(GetDisplayMode, (UINT swapChain, D3DDISPLAYMODE* mode))                              \
+  IMPLEMENTED(HRESULT, GetCreationParameters, (D3DDEVICE_CREATION_PARAMETERS* parameters))         \
+  UNAVAILABLE(SetCursorProperties, (UINT x, UINT y, IDirect3DSurface9* bitmap))                    \
+  IMPLEMENTED(void, SetCursorPosition, (int x, int y, DWORD flags))                                \
+  IMPLEMENTED(BOOL, ShowCursor, (BOOL show))                                                       \
+  UNAVAILABLE(CreateAdditionalSwapChain,                                                           \
+              (D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** chain))                        \
+  UNAVAILABLE(GetSwapChain, (UINT index, IDirect3DSwapChain9** chain))                             \
+  IMPLEMENTED(UINT, GetNumberOfSwapChains, ())                                                     \
+  IMPLEMENTED(HRESULT, Reset, (D3DPRESENT_PARAMETERS* params))                                     \
+  IMPLEMENTED(HRESULT, Present,                                                                    \
+              (const RECT* src, const RECT* dst, HWND window, const void* dirtyRegion))            \
+  IMPLEMENTED(HRESULT, GetBackBuffer,                                                              \
+              (UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface))  \
+  UNAVAILABLE(GetRasterStatus, (UINT swapChain, D3DRASTER_STATUS* status))                         \
+  UNAVAILABLE(SetDialogBoxMode, (BOOL enable))                                                     \
+  IMPLEMENTED(void, SetGammaRamp, (UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp))         \
+  IMPLEMENTED(void, GetGammaRamp, (UINT swapChain, D3DGAMMARAMP* ramp))                            \
+  IMPLEMENTED(HRESULT, CreateTexture,                                                              \
+              (UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,  \
+               IDirect3DTexture9** texture, HANDLE* sharedHandle))                                 \
+  UNAVAILABLE(CreateVolumeTexture,                                                                 \
+              (UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,    \
+               D3DPOOL pool, IDirect3DVolumeTexture9** texture, HANDLE* sharedHandle))             \
+  UNAVAILABLE(CreateCubeTexture,                                                                   \
+              (UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,                \
+               IDirect3DCubeTexture9** texture, HANDLE* sharedHandle))                             \
+  UNAVAILABLE(CreateVertexBuffer,                                                                  \
+              (UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer, \
+               HANDLE* sharedHandle))                                                              \
+  UNAVAILABLE(CreateIndexBuffer,                                                                   \
+              (UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,                           \
+               IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle))                              \
+  UNAVAILABLE(CreateRenderTarget,                                                                  \
+              (UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,         \
+               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, HANDLE* sharedHandle))   \
+  UNAVAILABLE(CreateDepthStencilSurface,                                                           \
+              (UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,         \
+               DWORD quality, BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle))    \
+  UNAVAILABLE(UpdateSurface,                                                                       \
+              (IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,                \
+               const POINT* dstPoint))                                                             \
+  UNAVAILABLE(UpdateTexture, (IDirect3DBaseTexture9* src, IDirect3DBaseTexture9* dst))             \
+  UNAVAILABLE(GetRenderTargetData, (IDirect3DSurface9* target, IDirect3DSurface9* dst))            \
+  UNAVAILABLE(GetFrontBufferData, (UINT swapChain, IDirect3DSurface9* dst))                        \
+  UNAVAILABLE(StretchRect,                                                                         \
+              (IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,                \
+               const RECT* dstRect, D3DTEXTUREFILTERTYPE filter))                                  \
+  UNAVAILABLE(ColorFill, (IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color))           \
+  UNAVAILABLE(CreateOffscreenPlainSurface,                                                         \
+              (UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,                            \
+               IDirect3DSurface9** surface, HANDLE* sharedHandle))                                 \
+  UNAVAILABLE(SetRenderTarget, (DWORD index, IDirect3DSurface9* target))                           \
+  IMPLEMENTED(HRESULT, GetRenderTarget, (DWORD index, IDirect3DSurface9** target))                 \
+  UNAVAILABLE(SetDepthStencilSurface, (IDirect3DSurface9* surface))                                \
+  IMPLEMENTED(HRESULT, GetDepthStencilSurface, (IDirect3DSurface9** surface))                      \
+  IMPLEMENTED(HRESULT, BeginScene, ())                                                             \
+  IMPLEMENTED(HRESULT, EndScene, ())                                                               \
+  IMPLEMENTED(HRESULT, Clear,                                                                      \
+              (DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,            \
+               DWORD stencil))                                                                     \
+  IMPLEMENTED(HRESULT, SetTransform, (D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix))       \
+  IMPLEMENTED(HRESULT, GetTransform, (D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix))             \
+  IMPLEMENTED(HRESULT, MultiplyTransform, (D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix))  \
+  IMPLEMENTED(HRESULT, SetViewport, (const D3DVIEWPORT9* viewport))                                \
+  IMPLEMENTED(HRESULT, GetViewport, (D3DVIEWPORT9* viewport))                                      \
+  UNAVAILABLE(SetMaterial, (const D3DMATERIAL9* material))                                         \
+  UNAVAILABLE(GetMaterial, (D3DMATERIAL9* material))                                               \
+  UNAVAILABLE(SetLight, (DWORD index, const D3DLIGHT9* light))                                     \
+  UNAVAILABLE(GetLight, (DWORD index, D3DLIGHT9* light))                                           \
+  UNAVAILABLE(LightEnable, (DWORD index, BOOL enable))                                             \
+  UNAVAILABLE(GetLightEnable, (DWORD index, BOOL* enable))                                         \
+  UNAVAILABLE(SetClipPlane, (DWORD index, const float* plane))                                     \
+  UNAVAILABLE(GetClipPlane, (DWORD index, float* plane))                                           \
+  IMPLEMENTED(HRESULT, SetRenderState, (D3DRENDERSTATETYPE state, DWORD value))                    \
+  IMPLEMENTED(HRESULT, GetRenderState, (D3DRENDERSTATETYPE state, DWORD* value))                   \
+  IMPLEMENTED(HRESULT, CreateStateBlock, (D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block))   \
+  IMPLEMENTED(HRESULT, BeginStateBlock, ())                                                        \
+  IMPLEMENTED(HRESULT, EndStateBlock, (IDirect3DStateBlock9** block))                              \
+  UNAVAILABLE(SetClipStatus, (const D3DCLIPSTATUS9* status))                                       \
+  UNAVAILABLE(GetClipStatus, (D3DCLIPSTATUS9* status))                                             \
+  IMPLEMENTED(HRESULT, GetTexture, (DWORD stage, IDirect3DBaseTexture9** texture))                 \
+  IMPLEMENTED(HRESULT, SetTexture, (DWORD stage, IDirect3DBaseTexture9* texture))                  \
+  IMPLEMENTED(HRESULT, GetTextureStageState,                                                       \
+              (DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value))                          \
+  IMPLEMENTED(HRESULT, SetTextureStageState,                                                       \
+              (DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value))                           \
+  IMPLEMENTED(HRESULT, GetSamplerState, (DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value))   \
+  IMPLEMENTED(HRESULT, SetSamplerState, (DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value))    \
+  IMPLEMENTED(HRESULT, ValidateDevice, (DWORD* passes))                                            \
+  UNAVAILABLE(SetPaletteEntries, (UINT palette, const PALETTEENTRY* entries))                      \
+  UNAVAILABLE(GetPaletteEntries, (UINT palette, PALETTEENTRY* entries))                            \
+  UNAVAILABLE(SetCurrentTexturePalette, (UINT palette))                                            \
+  UNAVAILABLE(GetCurrentTexturePalette, (UINT* palette))                                           \
+  UNAVAILABLE(SetScissorRect, (const RECT* rect))                                                  \
+  UNAVAILABLE(GetScissorRect, (RECT* rect))                                                        \
+  UNAVAILABLE(SetSoftwareVertexProcessing, (BOOL software))                                        \
+  IMPLEMENTED(BOOL, GetSoftwareVertexProcessing, ())                                               \
+  UNAVAILABLE(SetNPatchMode, (float segments))                                                     \
+  IMPLEMENTED(float, GetNPatchMode, ())                                                            \
+  UNAVAILABLE(DrawPrimitive, (D3DPRIMITIVETYPE type, UINT start, UINT count))                      \
+  UNAVAILABLE(DrawIndexedPrimitive,                                                                \
+              (D3DPRIMITIVETYPE type, INT base, UINT minIndex, UINT vertices, UINT start,          \
+               UINT count))                                                                        \
+  IMPLEMENTED(HRESULT, DrawPrimitiveUP,                                                            \
+              (D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride))                  \
+  UNAVAILABLE(DrawIndexedPrimitiveUP,                                                              \
+              (D3DPRIMITIVETYPE type, UINT minIndex, UINT vertices, UINT count,                    \
+               const void* indices, D3DFORMAT indexFormat, const void* data, UINT stride))         \
+  UNAVAILABLE(ProcessVertices,                                                                     \
+              (UINT srcStart, UINT dstIndex, UINT count, IDirect3DVertexBuffer9* dst,              \
+               IDirect3DVertexDeclaration9* decl, DWORD flags))                                    \
+  UNAVAILABLE(CreateVertexDeclaration,                                                             \
+              (const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl))             \
+  UNAVAILABLE(SetVertexDeclaration, (IDirect3DVertexDeclaration9* decl))                           \
+  UNAVAILABLE(GetVertexDeclaration, (IDirect3DVertexDeclaration9** decl))                          \
+  IMPLEMENTED(HRESULT, SetFVF, (DWORD fvf))                                                        \
+  IMPLEMENTED(HRESULT, GetFVF, (DWORD* fvf))                                                       \
+  UNAVAILABLE(CreateVertexShader, (const DWORD* code, IDirect3DVertexShader9** shader))            \
+  UNAVAILABLE(SetVertexShader, (IDirect3DVertexShader9* shader))                                   \
+  UNAVAILABLE(GetVertexShader, (IDirect3DVertexShader9** shader))                                  \
+  D3D9_SHADER_CONSTANT_METHODS(UNAVAILABLE, Vertex)                                                \
+  UNAVAILABLE(SetStreamSource,                                                                     \
+              (UINT stream, IDirect3DVertexBuffer9* data, UINT offset, UINT stride))               \
+  UNAVAILABLE(GetStreamSource,                                                                     \
+              (UINT stream, IDirect3DVertexBuffer9** data, UINT* offset, UINT* stride))            \
+  UNAVAILABLE(SetStreamSourceFreq, (UINT stream, UINT divider))                                    \
+  UNAVAILABLE(GetStreamSourceFreq, (UINT stream, UINT* divider))                                   \
+  UNAVAILABLE(SetIndices, (IDirect3DIndexBuffer9* indices))                                        \
+  UNAVAILABLE(GetIndices, (IDirect3DIndexBuffer9** indices))                                       \
+  UNAVAILABLE(CreatePixelShader, (const DWORD* code, IDirect3DPixelShader9** shader))              \
+  UNAVAILABLE(SetPixelShader, (IDirect3DPixelShader9* shader))                                     \
+  UNAVAILABLE(GetPixelShader, (IDirect3DPixelShader9** shader))                                    \
+  D3D9_SHADER_CONSTANT_METHODS(UNAVAILABLE, Pixel)                                                 \
+  UNAVAILABLE(DrawRectPatch, (UINT handle, const float* segments, const D3DRECTPATCH_INFO* info))  \
+  UNAVAILABLE(DrawTriPatch, (UINT handle, const float* segments, const D3DTRIPATCH_INFO* info))    \
+  UNAVAILABLE(DeletePatch, (UINT handle))                                                          \
+  UNAVAILABLE(CreateQuery, (D3DQUERYTYPE type, IDirect3DQuery9** query))
+// clang-format on
+
+#define D3D9_PURE_METHOD(type, name, parameters) virtual type STDMETHODCALLTYPE name parameters = 0;
+#define D3D9_PURE_UNAVAILABLE(name, parameters) D3D9_PURE_METHOD(HRESULT, name, parameters)
 struct IDirect3DDevice9 : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;         // 3
-  virtual UINT STDMETHODCALLTYPE GetAvailableTextureMem() = 0;          // 4
-  virtual HRESULT STDMETHODCALLTYPE EvictManagedResources() = 0;        // 5
-  virtual HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** d3d) = 0;  // 6
-  virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) = 0;  // 7
-  virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) = 0;
-  virtual HRESULT STDMETHODCALLTYPE
-  GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) = 0;  // 9
-  virtual HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT x, UINT y,
-                                                        IDirect3DSurface9* bitmap) = 0;
-  virtual void STDMETHODCALLTYPE SetCursorPosition(int x, int y, DWORD flags) = 0;
-  virtual BOOL STDMETHODCALLTYPE ShowCursor(BOOL show) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params,
-                                                              IDirect3DSwapChain9** chain) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetSwapChain(UINT index, IDirect3DSwapChain9** chain) = 0;
-  virtual UINT STDMETHODCALLTYPE GetNumberOfSwapChains() = 0;                  // 15
-  virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) = 0;  // 16
-  virtual HRESULT STDMETHODCALLTYPE Present(const RECT* src, const RECT* dst, HWND window,
-                                            const void* dirtyRegion) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT swapChain, UINT index,
-                                                  D3DBACKBUFFER_TYPE type,
-                                                  IDirect3DSurface9** surface) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* status) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetDialogBoxMode(BOOL enable) = 0;
-  virtual void STDMETHODCALLTYPE SetGammaRamp(UINT swapChain, DWORD flags,
-                                              const D3DGAMMARAMP* ramp) = 0;
-  virtual void STDMETHODCALLTYPE GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                                  D3DFORMAT format, D3DPOOL pool,
-                                                  IDirect3DTexture9** texture,
-                                                  HANDLE* sharedHandle) = 0;  // 23
-  virtual HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT width, UINT height, UINT depth,
-                                                        UINT levels, DWORD usage, D3DFORMAT format,
-                                                        D3DPOOL pool,
-                                                        IDirect3DVolumeTexture9** texture,
-                                                        HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
-                                                      D3DFORMAT format, D3DPOOL pool,
-                                                      IDirect3DCubeTexture9** texture,
-                                                      HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf,
-                                                       D3DPOOL pool,
-                                                       IDirect3DVertexBuffer9** buffer,
-                                                       HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
-                                                      D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
-                                                      HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
-                                                       D3DMULTISAMPLE_TYPE multiSample,
-                                                       DWORD quality, BOOL lockable,
-                                                       IDirect3DSurface9** surface,
-                                                       HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(
-      UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD quality,
-      BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9* src, const RECT* srcRect,
-                                                  IDirect3DSurface9* dst,
-                                                  const POINT* dstPoint) = 0;  // 30
-  virtual HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9* src,
-                                                  IDirect3DBaseTexture9* dst) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* target,
-                                                        IDirect3DSurface9* dst) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dst) = 0;
-  virtual HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* src, const RECT* srcRect,
-                                                IDirect3DSurface9* dst, const RECT* dstRect,
-                                                D3DTEXTUREFILTERTYPE filter) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* surface, const RECT* rect,
-                                              D3DCOLOR color) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height,
-                                                                D3DFORMAT format, D3DPOOL pool,
-                                                                IDirect3DSurface9** surface,
-                                                                HANDLE* sharedHandle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9* target) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD index, IDirect3DSurface9** target) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* surface) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** surface) = 0;
-  virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;  // 41
-  virtual HRESULT STDMETHODCALLTYPE EndScene() = 0;    // 42
-  virtual HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags,
-                                          D3DCOLOR color, float z, DWORD stencil) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
-                                                 const D3DMATRIX* matrix) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE state,
-                                                 D3DMATRIX* matrix) = 0;
-  virtual HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE state,
-                                                      const D3DMATRIX* matrix) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9* viewport) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* viewport) = 0;  // 48
-  virtual HRESULT STDMETHODCALLTYPE SetMaterial(const D3DMATERIAL9* material) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetMaterial(D3DMATERIAL9* material) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT9* light) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetLight(DWORD index, D3DLIGHT9* light) = 0;
-  virtual HRESULT STDMETHODCALLTYPE LightEnable(DWORD index, BOOL enable) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD index, BOOL* enable) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD index, float* plane) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state,
-                                                   DWORD value) = 0;  // 57
-  virtual HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE type,
-                                                     IDirect3DStateBlock9** block) = 0;
-  virtual HRESULT STDMETHODCALLTYPE BeginStateBlock() = 0;  // 60
-  virtual HRESULT STDMETHODCALLTYPE EndStateBlock(IDirect3DStateBlock9** block) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetClipStatus(const D3DCLIPSTATUS9* status) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS9* status) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage,
-                                               IDirect3DBaseTexture9* texture) = 0;  // 65
-  virtual HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                                         DWORD* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                                         DWORD value) = 0;  // 67
-  virtual HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
-                                                    DWORD* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
-                                                    DWORD value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* passes) = 0;  // 70
-  virtual HRESULT STDMETHODCALLTYPE SetPaletteEntries(UINT palette,
-                                                      const PALETTEENTRY* entries) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPaletteEntries(UINT palette, PALETTEENTRY* entries) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetCurrentTexturePalette(UINT palette) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetCurrentTexturePalette(UINT* palette) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT* rect) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetScissorRect(RECT* rect) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(BOOL software) = 0;
-  virtual BOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetNPatchMode(float segments) = 0;
-  virtual float STDMETHODCALLTYPE GetNPatchMode() = 0;  // 80
-  virtual HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start,
-                                                  UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base,
-                                                         UINT minIndex, UINT vertices, UINT start,
-                                                         UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count,
-                                                    const void* data, UINT stride) = 0;  // 83
-  virtual HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
-                                                           UINT vertices, UINT count,
-                                                           const void* indices,
-                                                           D3DFORMAT indexFormat, const void* data,
-                                                           UINT stride) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ProcessVertices(UINT srcStart, UINT dstIndex, UINT count,
-                                                    IDirect3DVertexBuffer9* dst,
-                                                    IDirect3DVertexDeclaration9* decl,
-                                                    DWORD flags) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
-                                                            IDirect3DVertexDeclaration9** decl) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) = 0;  // 89
-  virtual HRESULT STDMETHODCALLTYPE GetFVF(DWORD* fvf) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* code,
-                                                       IDirect3DVertexShader9** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT reg, const float* data,
-                                                             UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT reg, float* data, UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantI(UINT reg, const int* data,
-                                                             UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT reg, int* data, UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantB(UINT reg, const BOOL* data,
-                                                             UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT reg, BOOL* data, UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data,
-                                                    UINT offset, UINT stride) = 0;  // 100
-  virtual HRESULT STDMETHODCALLTYPE GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data,
-                                                    UINT* offset, UINT* stride) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT stream, UINT divider) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT stream, UINT* divider) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* indices) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9** indices) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD* code,
-                                                      IDirect3DPixelShader9** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9* shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT reg, const float* data,
-                                                            UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT reg, float* data,
-                                                            UINT count) = 0;  // 110
-  virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantI(UINT reg, const int* data,
-                                                            UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantI(UINT reg, int* data, UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPixelShaderConstantB(UINT reg, const BOOL* data,
-                                                            UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPixelShaderConstantB(UINT reg, BOOL* data, UINT count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DrawRectPatch(UINT handle, const float* segments,
-                                                  const D3DRECTPATCH_INFO* info) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DrawTriPatch(UINT handle, const float* segments,
-                                                 const D3DTRIPATCH_INFO* info) = 0;
-  virtual HRESULT STDMETHODCALLTYPE DeletePatch(UINT handle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE type,
-                                                IDirect3DQuery9** query) = 0;  // 118
+  D3D9_DEVICE_METHODS(D3D9_PURE_METHOD, D3D9_PURE_UNAVAILABLE)
 };
+#undef D3D9_PURE_UNAVAILABLE
+#undef D3D9_PURE_METHOD
 
 using LPDIRECT3DDEVICE9 = IDirect3DDevice9*;

@@ -8,7 +8,6 @@
 #include "core/debug_overlay.h"
 #include "core/delta_time.h"
 #include "game/api.h"
-#include "hud/zeroed.h"
 #include "render/texture_cache.h"
 
 HUD* hud = nullptr;
@@ -29,6 +28,19 @@ void FollowCarChange() {
   if (!IsHudSuppressed()) LoadConfig();
 }
 
+// The builder reports a missing texture itself and keeps what it built; any
+// other failure (running out of memory) must not reach the game's EndScene:
+// there is then no HUD this frame, and the textures the attempt loaded go
+// too. The next frame tries again.
+HUD* BuildHud(IDirect3DDevice9* device) {
+  try {
+    return new HUD(device);
+  } catch (...) {
+    ReleaseAllTextures();
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void WINAPI RenderHud(IDirect3DDevice9* device) {
@@ -44,7 +56,7 @@ void WINAPI RenderHud(IDirect3DDevice9* device) {
     FollowCarChange();
   }
 
-  if (!hud && !IsHudSuppressed()) hud = NewZeroed<HUD>(device);
+  if (!hud && !IsHudSuppressed()) hud = BuildHud(device);
   if (hud) hud->Draw();
 
   const PerformanceClock::time_point now = PerformanceClock::now();
@@ -66,7 +78,7 @@ void WINAPI ReleaseHud(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*) {
     debugFont = nullptr;
   }
   if (hud) {
-    DeleteZeroed(hud);
+    delete hud;
     hud = nullptr;
     ReleaseAllTextures();
   }

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "game/memory_patch_x86.h"
 #include "hook/patch_manager.h"
-#include "system.h"
 
 namespace PeriscopeInternals {
 namespace {
@@ -31,11 +29,7 @@ bool InlineHook::Enable() {
 
 bool InlineHook::Disable() {
   if (!enabled) return true;
-  PatchManager& patches = ThePatchManager();
-  if (!patches.Unprotect(target, sizeof savedBytes)) return false;
-  StoreCodeBytes(reinterpret_cast<uintptr_t>(target), savedBytes);
-  patches.Reprotect(target);
-  FlushInstructionCache(GetCurrentProcess(), target, sizeof savedBytes);
+  if (!ThePatchManager().WriteCode(target, savedBytes)) return false;
   enabled = false;
   return true;
 }

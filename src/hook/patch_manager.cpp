@@ -2,9 +2,20 @@
 
 #include <cstring>
 
-#include "game/memory_patch_x86.h"
+#include "hook/code_store.h"
 
 namespace PeriscopeInternals {
+namespace {
+
+bool WriteRelative(PatchManager& patches, uint8_t opcode, void* from, const void* to) {
+  uint8_t code[5] = {opcode};
+  const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to) -
+                                                      reinterpret_cast<uintptr_t>(from) - 5);
+  std::memcpy(code + 1, &displacement, 4);
+  return patches.WriteCode(from, code);
+}
+
+}  // namespace
 
 bool PatchManager::Unprotect(void* address, size_t size) {
   std::lock_guard<std::mutex> guard(lock);
@@ -23,16 +34,20 @@ void PatchManager::Reprotect(void* address) {
   unprotectedRegions.erase(entry);
 }
 
-bool PatchManager::WriteJump(void* from, const void* to) {
-  uintptr_t at = reinterpret_cast<uintptr_t>(from);
-  uint8_t jump[5] = {0xE9};
-  uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to) - at - 5);
-  std::memcpy(jump + 1, &displacement, 4);
-  if (!Unprotect(from, sizeof jump)) return false;
-  StoreCodeBytes(at, jump);
-  Reprotect(from);
-  FlushInstructionCache(GetCurrentProcess(), from, sizeof jump);
+bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5]) {
+  if (!Unprotect(at, sizeof bytes)) return false;
+  StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes);
+  Reprotect(at);
+  FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
   return true;
+}
+
+bool PatchManager::WriteJump(void* from, const void* to) {
+  return WriteRelative(*this, 0xE9, from, to);
+}
+
+bool PatchManager::WriteCall(void* from, const void* to) {
+  return WriteRelative(*this, 0xE8, from, to);
 }
 
 PatchManager& ThePatchManager() {

@@ -1,4 +1,6 @@
-// Unprotecting, re-protecting and patching the code of the device methods.
+// Unprotecting, re-protecting and rewriting code in place: the device
+// methods' hooks and the adapters' patches of host code all write through
+// here.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +26,13 @@ struct PatchManager {
   bool Unprotect(void* address, size_t size);
   // Gives the region remembered under `address` its protection back.
   void Reprotect(void* address);
-  // Writes a relative jump from `from` to `to`; false, with nothing written,
-  // when the code cannot be made writable.
+  // Replaces the five bytes of code at `at` (StoreCodeBytes), with the page
+  // writable for just that long and the instruction cache flushed after.
+  // False, with nothing written, when the code cannot be made writable.
+  bool WriteCode(void* at, const uint8_t (&bytes)[5]);
+  // A relative jump (E9) or call (E8) from `from` to `to`, as WriteCode.
   bool WriteJump(void* from, const void* to);
+  bool WriteCall(void* from, const void* to);
 };
 
 // The one patch manager, created on first use by whichever thread comes first.

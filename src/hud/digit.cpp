@@ -1,7 +1,5 @@
 #include "hud/digit.h"
 
-#include "hud/zeroed.h"
-
 namespace {
 
 constexpr int kCells = 12;
@@ -12,8 +10,8 @@ constexpr int kBackgroundCell = 9;
 HUD_Digit::HUD_Digit(IDirect3DDevice9* device, const HUD_DigitConfig& config)
     : HUD_Element(device), config(config) {
   if (!config.DigitsTexture.empty()) {
-    sprite = NewZeroed<Sprite>(device, config.DigitsTexture, config.DigitsTextureBlendMode,
-                               D3DXVECTOR2(0, 0));
+    sprite =
+        new Sprite(device, config.DigitsTexture, config.DigitsTextureBlendMode, D3DXVECTOR2(0, 0));
   }
 }
 
@@ -49,6 +47,6 @@ void HUD_Digit::SetPositionX(float x) { config.Position.x = x; }
 
 void HUD_Digit::Unload() {
   if (unloaded) return;
-  DeleteZeroed(sprite);
+  delete sprite;
   unloaded = true;
 }

@@ -10,7 +10,7 @@
 
 class HUD_Digit final : public HUD_Element {
  public:
-  // Throws the texture loader's error text when the texture cannot be loaded.
+  // Throws TextureError when the texture cannot be loaded.
   HUD_Digit(IDirect3DDevice9* device, const HUD_DigitConfig& config);
   ~HUD_Digit();
 
@@ -28,5 +28,5 @@ class HUD_Digit final : public HUD_Element {
   void Unload() override;
 
   HUD_DigitConfig config;
-  Sprite* sprite;  // owned; null without a texture
+  Sprite* sprite = nullptr;  // owned; null without a texture
 };

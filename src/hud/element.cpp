@@ -5,7 +5,7 @@
 #include "config/hud_config.h"
 #include "game/value_sources.h"
 
-HUD_Element::HUD_Element(IDirect3DDevice9* device) : device(device), unloaded(false) {}
+HUD_Element::HUD_Element(IDirect3DDevice9* device) : device(device) {}
 
 D3DVIEWPORT9 HUD_Element::GetViewport() {
   D3DVIEWPORT9 viewport{};

@@ -25,8 +25,8 @@ class HUD_Element {
   // reference unit of `scale` pixels.
   void ApplyShake(D3DXVECTOR2& position, float scale);
 
-  IDirect3DDevice9* device;  // the game's; not owned
-  bool unloaded;
+  IDirect3DDevice9* device = nullptr;  // the game's; not owned
+  bool unloaded = false;
 
  protected:
   // Not virtual: elements are deleted through their own class only.

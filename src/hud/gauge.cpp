@@ -3,8 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "hud/zeroed.h"
-
 namespace {
 
 // Arcs are cut about the middle of the gauge's square.
@@ -19,22 +17,21 @@ HUD_Gauge::HUD_Gauge(IDirect3DDevice9* device, const HUD_GaugeConfig& config)
   const D3DXVECTOR2 unmasked(0, 0);
   try {
     if (!config.NumbersTexture.empty())
-      numbersSprite = NewZeroed<Sprite>(device, config.NumbersTexture,
-                                        config.NumbersTextureBlendMode, unmasked);
+      numbersSprite =
+          new Sprite(device, config.NumbersTexture, config.NumbersTextureBlendMode, unmasked);
     if (!config.ArrowTexture.empty())
-      arrowSprite =
-          NewZeroed<Sprite>(device, config.ArrowTexture, config.ArrowTextureBlendMode, unmasked);
+      arrowSprite = new Sprite(device, config.ArrowTexture, config.ArrowTextureBlendMode, unmasked);
     if (!config.BackgroundTexture.empty())
-      backgroundSprite = NewZeroed<Sprite>(device, config.BackgroundTexture,
-                                           config.BackgroundTextureBlendMode, unmasked);
+      backgroundSprite =
+          new Sprite(device, config.BackgroundTexture, config.BackgroundTextureBlendMode, unmasked);
     if (!config.NumbersMaskedTexture.empty())
-      numbersMaskedSprite = NewZeroed<CircleSprite>(
+      numbersMaskedSprite = new CircleSprite(
           device, config.NumbersMaskedTexture, config.NumbersMaskedTextureBlendMode,
           D3DXVECTOR2(config.NumbersMaskedSize, config.NumbersMaskedSize));
     if (!config.ArrowMaskedTexture.empty())
-      arrowMaskedSprite = NewZeroed<CircleSprite>(
-          device, config.ArrowMaskedTexture, config.ArrowMaskedTextureBlendMode,
-          D3DXVECTOR2(config.ArrowMaskedSize, config.ArrowMaskedSize));
+      arrowMaskedSprite =
+          new CircleSprite(device, config.ArrowMaskedTexture, config.ArrowMaskedTextureBlendMode,
+                           D3DXVECTOR2(config.ArrowMaskedSize, config.ArrowMaskedSize));
   } catch (...) {
     // No destructor runs for a constructor that throws.
     HUD_Gauge::Unload();
@@ -75,11 +72,11 @@ void HUD_Gauge::DrawArrow() {
 
 void HUD_Gauge::Unload() {
   if (unloaded) return;
-  DeleteZeroed(numbersSprite);
-  DeleteZeroed(arrowSprite);
-  DeleteZeroed(backgroundSprite);
-  DeleteZeroed(numbersMaskedSprite);
-  DeleteZeroed(arrowMaskedSprite);
+  delete numbersSprite;
+  delete arrowSprite;
+  delete backgroundSprite;
+  delete numbersMaskedSprite;
+  delete arrowMaskedSprite;
   unloaded = true;
 }
 

@@ -12,9 +12,8 @@
 
 class HUD_Gauge final : public HUD_Element, public HUD_Hidable {
  public:
-  // `config.valueSource` must be bound. Throws the texture loader's error
-  // text when a texture cannot be loaded; the sprites made before it are
-  // freed again.
+  // `config.valueSource` must be bound. Throws TextureError when a texture
+  // cannot be loaded; the sprites made before it are freed again.
   HUD_Gauge(IDirect3DDevice9* device, const HUD_GaugeConfig& config);
   ~HUD_Gauge();
 
@@ -34,11 +33,11 @@ class HUD_Gauge final : public HUD_Element, public HUD_Hidable {
   void DrawArrowMasked();
   void DrawNumbersMasked();
 
-  Sprite* numbersSprite;  // each owned; null without its texture
-  Sprite* arrowSprite;
-  Sprite* backgroundSprite;
-  CircleSprite* numbersMaskedSprite;
-  CircleSprite* arrowMaskedSprite;
+  Sprite* numbersSprite = nullptr;  // each owned; null without its texture
+  Sprite* arrowSprite = nullptr;
+  Sprite* backgroundSprite = nullptr;
+  CircleSprite* numbersMaskedSprite = nullptr;
+  CircleSprite* arrowMaskedSprite = nullptr;
   HUD_GaugeConfig config;
 
  private:

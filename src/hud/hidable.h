@@ -18,7 +18,7 @@ class HUD_Hidable {
   // maxValue.
   D3DCOLOR ApplyAlpha(D3DCOLOR color);
 
-  float alpha;
-  float maxValue;
-  ValueSource valueSource;
+  float alpha = 0;
+  float maxValue = 0;
+  ValueSource valueSource = nullptr;
 };

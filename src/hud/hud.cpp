@@ -1,11 +1,8 @@
 #include "hud/hud.h"
 
-#include <string>
-
 #include "config/hud_config.h"
 #include "game/api.h"
 #include "game/value_sources.h"
-#include "hud/zeroed.h"
 
 float ZeroSource() { return 0.0f; }
 
@@ -14,36 +11,42 @@ float TachometerScaleSource() { return hudConfig.tachometerGauge.Value; }
 HUD::HUD(IDirect3DDevice9* device) : device(device) {
   try {
     Build();
-  } catch (const std::string& text) {
+  } catch (const TextureError& error) {
     // The game stands still until the user closes the box; whatever was
     // built before the failing row stays in use.
-    MessageBoxA(nullptr, text.c_str(), "Dashwright", MB_ICONERROR);
+    MessageBoxA(nullptr, error.what(), "Dashwright", MB_ICONERROR);
+  } catch (...) {
+    // No destructor runs for a constructor that throws.
+    DeleteElements();
+    throw;
   }
 }
 
-HUD::~HUD() {
-  DeleteZeroed(background);
-  DeleteZeroed(tachometerGauge);
-  DeleteZeroed(tachometerDigital);
-  DeleteZeroed(tachometerLiniar);
-  DeleteZeroed(speedometerGauge);
-  DeleteZeroed(speedometerDigital);
-  DeleteZeroed(boostGauge);
-  DeleteZeroed(nosGauge);
-  DeleteZeroed(nosLiniar);
-  DeleteZeroed(speedbreakGauge);
-  DeleteZeroed(speedbreakLiniar);
-  DeleteZeroed(gear);
-  DeleteZeroed(nosCount);
-  DeleteZeroed(units);
-  DeleteZeroed(shiftIcon);
+HUD::~HUD() { DeleteElements(); }
+
+void HUD::DeleteElements() {
+  delete background;
+  delete tachometerGauge;
+  delete tachometerDigital;
+  delete tachometerLiniar;
+  delete speedometerGauge;
+  delete speedometerDigital;
+  delete boostGauge;
+  delete nosGauge;
+  delete nosLiniar;
+  delete speedbreakGauge;
+  delete speedbreakLiniar;
+  delete gear;
+  delete nosCount;
+  delete units;
+  delete shiftIcon;
 }
 
 template <class Element, class Config, class Bind>
 void HUD::Make(Element*& member, Config& record, Bind bind) {
   if (!record.Enabled) return;
   bind(record);
-  member = NewZeroed<Element>(device, record);
+  member = new Element(device, record);
 }
 
 template <class Element, class Config>

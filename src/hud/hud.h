@@ -24,7 +24,8 @@ class HUD {
  public:
   // Builds the element of every enabled section in a fixed order; a texture
   // that cannot be loaded is shown in a message box and ends the build, and
-  // the elements made until then stay. Allocate with NewZeroed.
+  // the elements made until then stay. Anything else that fails the build
+  // (running out of memory) frees what was made and is thrown on.
   explicit HUD(IDirect3DDevice9* device);
   // Deletes the elements in member order.
   ~HUD();
@@ -35,26 +36,27 @@ class HUD {
   // speedometer last, above everything else. Allocates nothing.
   void Draw();
 
-  IDirect3DDevice9* device;  // the game's; not owned
+  IDirect3DDevice9* device = nullptr;  // the game's; not owned
   // Each owned; null when its section is not built.
-  HUD_Static* background;
-  HUD_Gauge* tachometerGauge;
-  HUD_TachometerDigital* tachometerDigital;
-  HUD_Liniar* tachometerLiniar;
-  HUD_Gauge* speedometerGauge;
-  HUD_SpeedometerDigital* speedometerDigital;
-  HUD_Gauge* boostGauge;
-  HUD_Gauge* nosGauge;
-  HUD_Liniar* nosLiniar;
-  HUD_Gauge* speedbreakGauge;
-  HUD_Liniar* speedbreakLiniar;
-  HUD_Digit* gear;
-  HUD_Digit* nosCount;
-  HUD_Units* units;
-  HUD_ShiftIcon* shiftIcon;
+  HUD_Static* background = nullptr;
+  HUD_Gauge* tachometerGauge = nullptr;
+  HUD_TachometerDigital* tachometerDigital = nullptr;
+  HUD_Liniar* tachometerLiniar = nullptr;
+  HUD_Gauge* speedometerGauge = nullptr;
+  HUD_SpeedometerDigital* speedometerDigital = nullptr;
+  HUD_Gauge* boostGauge = nullptr;
+  HUD_Gauge* nosGauge = nullptr;
+  HUD_Liniar* nosLiniar = nullptr;
+  HUD_Gauge* speedbreakGauge = nullptr;
+  HUD_Liniar* speedbreakLiniar = nullptr;
+  HUD_Digit* gear = nullptr;
+  HUD_Digit* nosCount = nullptr;
+  HUD_Units* units = nullptr;
+  HUD_ShiftIcon* shiftIcon = nullptr;
 
  private:
   void Build();
+  void DeleteElements();
   // Binds `record` and makes its element into `member`, when the section is
   // enabled.
   template <class Element, class Config, class Bind>

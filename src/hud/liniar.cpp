@@ -2,18 +2,16 @@
 
 #include <cmath>
 
-#include "hud/zeroed.h"
-
 HUD_Liniar::HUD_Liniar(IDirect3DDevice9* device, const HUD_LiniarConfig& config)
     : HUD_Element(device), config(config) {
   try {
     if (!config.FilledTexture.empty()) {
-      filledSprite = NewZeroed<Sprite>(device, config.FilledTexture, config.FilledTextureBlendMode,
-                                       D3DXVECTOR2(0, 0));
+      filledSprite = new Sprite(device, config.FilledTexture, config.FilledTextureBlendMode,
+                                D3DXVECTOR2(0, 0));
     }
     if (!config.BackgroundTexture.empty()) {
-      backgroundSprite = NewZeroed<Sprite>(device, config.BackgroundTexture,
-                                           config.BackgroundTextureBlendMode, D3DXVECTOR2(0, 0));
+      backgroundSprite = new Sprite(device, config.BackgroundTexture,
+                                    config.BackgroundTextureBlendMode, D3DXVECTOR2(0, 0));
     }
   } catch (...) {
     // No destructor runs for a constructor that throws.
@@ -78,7 +76,7 @@ void HUD_Liniar::DrawFilled() {
 
 void HUD_Liniar::Unload() {
   if (unloaded) return;
-  DeleteZeroed(filledSprite);
-  DeleteZeroed(backgroundSprite);
+  delete filledSprite;
+  delete backgroundSprite;
   unloaded = true;
 }

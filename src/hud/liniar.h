@@ -10,7 +10,7 @@
 
 class HUD_Liniar final : public HUD_Element {
  public:
-  // Throws the texture loader's error text when a texture cannot be loaded.
+  // Throws TextureError when a texture cannot be loaded.
   HUD_Liniar(IDirect3DDevice9* device, const HUD_LiniarConfig& config);
   ~HUD_Liniar();
 
@@ -23,6 +23,6 @@ class HUD_Liniar final : public HUD_Element {
   void Unload() override;
 
   HUD_LiniarConfig config;
-  Sprite* filledSprite;      // owned; null without a texture
-  Sprite* backgroundSprite;  // owned; null without a texture
+  Sprite* filledSprite = nullptr;      // owned; null without a texture
+  Sprite* backgroundSprite = nullptr;  // owned; null without a texture
 };

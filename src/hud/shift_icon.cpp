@@ -2,13 +2,11 @@
 
 #include "core/delta_time.h"
 #include "game/value_sources.h"
-#include "hud/zeroed.h"
 
 HUD_ShiftIcon::HUD_ShiftIcon(IDirect3DDevice9* device, const HUD_ShiftIconConfig& config)
     : HUD_Element(device), config(config) {
   if (!config.IconTexture.empty()) {
-    sprite = NewZeroed<Sprite>(device, config.IconTexture, config.IconTextureBlendMode,
-                               D3DXVECTOR2(0, 0));
+    sprite = new Sprite(device, config.IconTexture, config.IconTextureBlendMode, D3DXVECTOR2(0, 0));
   }
 }
 
@@ -52,6 +50,6 @@ void HUD_ShiftIcon::Draw() {
 
 void HUD_ShiftIcon::Unload() {
   if (unloaded) return;
-  DeleteZeroed(sprite);
+  delete sprite;
   unloaded = true;
 }

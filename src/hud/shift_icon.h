@@ -7,7 +7,7 @@
 
 class HUD_ShiftIcon final : public HUD_Element {
  public:
-  // Throws the texture loader's error text when the texture cannot be loaded.
+  // Throws TextureError when the texture cannot be loaded.
   HUD_ShiftIcon(IDirect3DDevice9* device, const HUD_ShiftIconConfig& config);
   ~HUD_ShiftIcon();
 
@@ -15,7 +15,7 @@ class HUD_ShiftIcon final : public HUD_Element {
   void Unload() override;
 
   HUD_ShiftIconConfig config;
-  Sprite* sprite;  // owned; null without a texture
+  Sprite* sprite = nullptr;  // owned; null without a texture
   // Seconds since the icon became due, modulo its blink or pulse period.
-  float blinkTime;
+  float blinkTime = 0;
 };

@@ -1,7 +1,6 @@
 #include "hud/speedometer_digital.h"
 
 #include "game/value_sources.h"
-#include "hud/zeroed.h"
 
 HUD_SpeedometerDigital::HUD_SpeedometerDigital(IDirect3DDevice9* device,
                                                const HUD_DigitalConfig& config)
@@ -15,7 +14,7 @@ HUD_SpeedometerDigital::HUD_SpeedometerDigital(IDirect3DDevice9* device,
       HUD_DigitConfig digitParams = config;
       digitParams.valueSource = kSources[i];
       if (ownTextures[i] && !ownTextures[i]->empty()) digitParams.DigitsTexture = *ownTextures[i];
-      digits[i] = NewZeroed<HUD_Digit>(device, digitParams);
+      digits[i] = new HUD_Digit(device, digitParams);
     }
   } catch (...) {
     // No destructor runs for a constructor that throws: the digits built so
@@ -51,6 +50,6 @@ void HUD_SpeedometerDigital::Draw() {
 
 void HUD_SpeedometerDigital::Unload() {
   if (unloaded) return;
-  for (HUD_Digit* digit : digits) DeleteZeroed(digit);
+  for (HUD_Digit* digit : digits) delete digit;
   unloaded = true;
 }

@@ -12,7 +12,7 @@ class HUD_SpeedometerDigital final : public HUD_Element {
  public:
   static constexpr int kDigits = 3;
 
-  // Throws the texture loader's error text when a texture cannot be loaded.
+  // Throws TextureError when a texture cannot be loaded.
   HUD_SpeedometerDigital(IDirect3DDevice9* device, const HUD_DigitalConfig& config);
   ~HUD_SpeedometerDigital();
 
@@ -20,5 +20,5 @@ class HUD_SpeedometerDigital final : public HUD_Element {
   void Unload() override;
 
   HUD_DigitalConfig config;
-  HUD_Digit* digits[kDigits];  // owned; ones first
+  HUD_Digit* digits[kDigits] = {};  // owned, ones first; null until made
 };

@@ -1,11 +1,9 @@
 #include "hud/static.h"
 
-#include "hud/zeroed.h"
-
 HUD_Static::HUD_Static(IDirect3DDevice9* device, const HUD_StaticConfig& config)
     : HUD_Element(device), config(config) {
   if (!config.Texture.empty()) {
-    sprite = NewZeroed<Sprite>(device, config.Texture, config.TextureBlendMode, D3DXVECTOR2(0, 0));
+    sprite = new Sprite(device, config.Texture, config.TextureBlendMode, D3DXVECTOR2(0, 0));
   }
 }
 
@@ -20,6 +18,6 @@ void HUD_Static::Draw() {
 
 void HUD_Static::Unload() {
   if (unloaded) return;
-  DeleteZeroed(sprite);
+  delete sprite;
   unloaded = true;
 }

@@ -7,7 +7,7 @@
 
 class HUD_Static final : public HUD_Element {
  public:
-  // Throws the texture loader's error text when the texture cannot be loaded.
+  // Throws TextureError when the texture cannot be loaded.
   HUD_Static(IDirect3DDevice9* device, const HUD_StaticConfig& config);
   ~HUD_Static();
 
@@ -15,5 +15,5 @@ class HUD_Static final : public HUD_Element {
   void Unload() override;
 
   HUD_StaticConfig config;
-  Sprite* sprite;  // owned; null without a texture
+  Sprite* sprite = nullptr;  // owned; null without a texture
 };

@@ -1,7 +1,6 @@
 #include "hud/tachometer_digital.h"
 
 #include "game/value_sources.h"
-#include "hud/zeroed.h"
 
 HUD_TachometerDigital::HUD_TachometerDigital(IDirect3DDevice9* device,
                                              const HUD_DigitalConfig& config)
@@ -12,7 +11,7 @@ HUD_TachometerDigital::HUD_TachometerDigital(IDirect3DDevice9* device,
     for (int i = 0; i < kDigits; ++i) {
       HUD_DigitConfig digitParams = config;
       digitParams.valueSource = kSources[i];
-      digits[i] = NewZeroed<HUD_Digit>(device, digitParams);
+      digits[i] = new HUD_Digit(device, digitParams);
     }
   } catch (...) {
     // No destructor runs for a constructor that throws: the digits built so
@@ -35,6 +34,6 @@ void HUD_TachometerDigital::Draw() {
 
 void HUD_TachometerDigital::Unload() {
   if (unloaded) return;
-  for (HUD_Digit* digit : digits) DeleteZeroed(digit);
+  for (HUD_Digit* digit : digits) delete digit;
   unloaded = true;
 }

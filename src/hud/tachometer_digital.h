@@ -10,7 +10,7 @@ class HUD_TachometerDigital final : public HUD_Digital {
  public:
   static constexpr int kDigits = 4;
 
-  // Throws the texture loader's error text when the texture cannot be loaded.
+  // Throws TextureError when the texture cannot be loaded.
   HUD_TachometerDigital(IDirect3DDevice9* device, const HUD_DigitalConfig& config);
   ~HUD_TachometerDigital();
 
@@ -18,5 +18,5 @@ class HUD_TachometerDigital final : public HUD_Digital {
   void Unload() override;
 
   HUD_DigitalConfig config;
-  HUD_Digit* digits[kDigits];  // owned; ones first
+  HUD_Digit* digits[kDigits] = {};  // owned, ones first; null until made
 };

@@ -1,13 +1,12 @@
 #include "hud/units.h"
 
 #include "game/value_sources.h"
-#include "hud/zeroed.h"
 
 HUD_Units::HUD_Units(IDirect3DDevice9* device, const HUD_UnitsConfig& config)
     : HUD_Element(device), config(config) {
   if (!config.UnitsTexture.empty()) {
-    sprite = NewZeroed<Sprite>(device, config.UnitsTexture, config.UnitsTextureBlendMode,
-                               D3DXVECTOR2(0, 0));
+    sprite =
+        new Sprite(device, config.UnitsTexture, config.UnitsTextureBlendMode, D3DXVECTOR2(0, 0));
   }
 }
 
@@ -29,6 +28,6 @@ void HUD_Units::Draw() {
 
 void HUD_Units::Unload() {
   if (unloaded) return;
-  DeleteZeroed(sprite);
+  delete sprite;
   unloaded = true;
 }

@@ -7,7 +7,7 @@
 
 class HUD_Units final : public HUD_Element {
  public:
-  // Throws the texture loader's error text when the texture cannot be loaded.
+  // Throws TextureError when the texture cannot be loaded.
   HUD_Units(IDirect3DDevice9* device, const HUD_UnitsConfig& config);
   ~HUD_Units();
 
@@ -17,5 +17,5 @@ class HUD_Units final : public HUD_Element {
   void Unload() override;
 
   HUD_UnitsConfig config;
-  Sprite* sprite;  // owned; null without a texture
+  Sprite* sprite = nullptr;  // owned; null without a texture
 };

@@ -152,7 +152,7 @@ void FillSectorMask(const MaskSector& sector, int columns, int rows, int pitch, 
 
 CircleSprite::CircleSprite(IDirect3DDevice9* device, const std::string& path, bool blendMode,
                            D3DXVECTOR2 maskSize)
-    : Sprite(device, path, blendMode, maskSize), lastStartAngle(0), lastEndAngle(0) {
+    : Sprite(device, path, blendMode, maskSize) {
   const int width = MaskSide(maskSize.x), height = MaskSide(maskSize.y);
   if (width == 0 || height == 0) return;
   this->maskSize = maskSize;

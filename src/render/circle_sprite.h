@@ -51,13 +51,13 @@ class CircleSprite final : public Sprite {
 
   static constexpr int kMaxMaskSide = 16384;
 
-  D3DXVECTOR2 pivot;  // fractions of the mask's width and height
-  float startAngle;
-  float lastStartAngle;
-  float endAngle;
-  float lastEndAngle;
-  D3DCOLOR outsideColor;
-  D3DCOLOR insideColor;
+  D3DXVECTOR2 pivot{0, 0};  // fractions of the mask's width and height
+  float startAngle = 0;
+  float lastStartAngle = 0;
+  float endAngle = 0;
+  float lastEndAngle = 0;
+  D3DCOLOR outsideColor = 0;
+  D3DCOLOR insideColor = 0;
 
  private:
   void CreateMaskTexture(int width, int height);

@@ -3,11 +3,14 @@
 #include "render/draw_state.h"
 #include "render/texture_cache.h"
 
+TextureError::TextureError(const std::string& path)
+    : std::runtime_error("Unable to load texture from: \n" + path) {}
+
 Sprite::Sprite(IDirect3DDevice9* device, const std::string& path, bool blendMode,
                D3DXVECTOR2 maskSize)
-    : released(false), blendMode(blendMode), path(path), device(device) {
+    : blendMode(blendMode), path(path), device(device) {
   LoadTexture();
-  if (!texture) throw std::string("Unable to load texture from: \n") + path;
+  if (!texture) throw TextureError(path);
   // The digit readouts size their cells from the image information; without
   // it the sprite stays without a batcher and draws nothing.
   if (QueryTextureInfo()) CreateBatcher();

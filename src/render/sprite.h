@@ -2,15 +2,21 @@
 // batcher of its own; the base of the masked CircleSprite.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "system.h"
 
+// A texture file that cannot be loaded; what() is the text the user is shown:
+// "Unable to load texture from: \n" and the path.
+struct TextureError : std::runtime_error {
+  explicit TextureError(const std::string& path);
+};
+
 class Sprite {
  public:
-  // Throws the text "Unable to load texture from: \n" + path when the
-  // texture cannot be loaded. `maskSize` is for CircleSprite; a plain
-  // sprite ignores it. Allocate with NewZeroed.
+  // Throws TextureError when the texture cannot be loaded. `maskSize` is for
+  // CircleSprite; a plain sprite ignores it.
   Sprite(IDirect3DDevice9* device, const std::string& path, bool blendMode, D3DXVECTOR2 maskSize);
   // Not virtual: owners delete a sprite through its own class.
   ~Sprite();
@@ -31,22 +37,22 @@ class Sprite {
 
   // Null when the batcher could not be made, or when the file's image
   // information could not be read: the sprite then draws nothing.
-  ID3DXSprite* sprite;
-  IDirect3DTexture9* texture;  // owned by the texture cache
-  bool released;
+  ID3DXSprite* sprite = nullptr;
+  IDirect3DTexture9* texture = nullptr;  // owned by the texture cache
+  bool released = false;
   // Destination blend: inverse source colour when set (dark texels let the
   // picture below show through), inverse source alpha otherwise.
-  bool blendMode;
+  bool blendMode = false;
   std::string path;
-  IDirect3DDevice9* device;
-  D3DXVECTOR2 maskSize;
-  IDirect3DTexture9* maskTexture;
-  bool hasMask;
-  D3DXIMAGE_INFO imageInfo;     // the file's own size
-  D3DSURFACE_DESC surfaceDesc;  // level 0 as the device holds it
+  IDirect3DDevice9* device = nullptr;
+  D3DXVECTOR2 maskSize{0, 0};
+  IDirect3DTexture9* maskTexture = nullptr;
+  bool hasMask = false;
+  D3DXIMAGE_INFO imageInfo{};     // the file's own size
+  D3DSURFACE_DESC surfaceDesc{};  // level 0 as the device holds it
   // Puts back what a draw changes beyond the batcher's own saving; taken
   // on the first draw (render/draw_state.h).
-  IDirect3DStateBlock9* drawState;
+  IDirect3DStateBlock9* drawState = nullptr;
 
  private:
   // False when the mask cannot be locked; the draw then goes unmasked.

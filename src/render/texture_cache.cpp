@@ -22,7 +22,14 @@ IDirect3DTexture9* FindCachedTexture(const std::string& path) {
 }
 
 void CacheTexture(const std::string& path, IDirect3DTexture9* texture) {
-  textureCache.emplace(Fnv1a(path), CachedTexture{path, texture});
+  try {
+    textureCache.emplace(Fnv1a(path), CachedTexture{path, texture});
+  } catch (...) {
+    // The reference is the cache's from the call on: one it could not keep
+    // is released, not leaked.
+    texture->Release();
+    throw;
+  }
 }
 
 void ReleaseAllTextures() {

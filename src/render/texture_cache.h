@@ -23,7 +23,8 @@ extern std::multimap<uint32_t, CachedTexture> textureCache;
 
 // The cached texture of `path`, or null; adds no reference.
 IDirect3DTexture9* FindCachedTexture(const std::string& path);
-// Takes over the caller's reference to `texture`.
+// Takes over the caller's reference to `texture`; when the cache cannot grow
+// (out of memory) it releases the texture and throws.
 void CacheTexture(const std::string& path, IDirect3DTexture9* texture);
 // Releases every cached texture once and empties the cache. Sprites that used
 // them must not be drawn afterwards.

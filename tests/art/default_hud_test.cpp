@@ -111,7 +111,7 @@ TEST_F(DefaultHudPicture, TheTachometerShowsSweepZoneNeedleAndGearWhereItsLayout
   game.gear = 3;
   LoadConfig();
   UseDevice(960, 540, 0xFF000000);
-  auto hud = MakeZeroed<HUD>(device);
+  auto hud = std::make_unique<HUD>(device);
   ASSERT_TRUE(standin::MessageBoxes().empty());
   {
     const Scene scene(device);

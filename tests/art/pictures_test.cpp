@@ -7,8 +7,8 @@
 #include <string>
 
 #include "canvas.h"
-#include "dds_writer.h"
 #include "hud_fonts.h"
+#include "imaging/dds.h"
 #include "readout_art.h"
 #include "standin/control.h"
 #include "support/image_files.h"
@@ -39,16 +39,16 @@ TEST(DdsWriter, BothFormatsLoadAsThePictureWithItsSizeAndFormat) {
   IDirect3DDevice9* device = standin::CreateDevice(16, 16);
   const art::Picture picture = Ramp(32, 16);
   const struct {
-    art::DdsFormat format;
+    imaging::DdsFormat format;
     D3DFORMAT expected;
     int tolerance;  // DXT5 keeps eight alpha steps a block, four colours
-  } cases[] = {{art::DdsFormat::kArgb, D3DFMT_A8R8G8B8, 0},
-               {art::DdsFormat::kDxt5, D3DFMT_DXT5, 20}};
+  } cases[] = {{imaging::DdsFormat::kArgb, D3DFMT_A8R8G8B8, 0},
+               {imaging::DdsFormat::kDxt5, D3DFMT_DXT5, 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     const std::string name = "ramp" + std::to_string(c.expected) + ".dds";
     ASSERT_TRUE(
-        imagefiles::WriteFile(folder.path() + "/" + name, art::EncodeDds(picture, c.format)));
+        imagefiles::WriteFile(folder.path() + "/" + name, imaging::EncodeDds(picture, c.format)));
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(D3DXGetImageInfoFromFileA(name.c_str(), &info), D3D_OK);
     EXPECT_EQ(info.Width, 32u);
@@ -74,12 +74,12 @@ TEST(DdsWriter, BothFormatsLoadAsThePictureWithItsSizeAndFormat) {
 // three clear white ones stays red, a quarter as opaque.
 TEST(DdsWriter, SmallerLevelsWeighColoursByAlpha) {
   const art::Picture picture{2, 2, {0xFFFF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF}};
-  const art::Picture half = art::HalvePicture(picture);
+  const art::Picture half = imaging::HalvePicture(picture);
   ASSERT_EQ(half.width, 1u);
   ASSERT_EQ(half.height, 1u);
   EXPECT_EQ(half.argb[0], 0x40FF0000u);
   const art::Picture clear =
-      art::HalvePicture(art::Picture{2, 2, std::vector<uint32_t>(4, 0x00ABCDEF)});
+      imaging::HalvePicture(art::Picture{2, 2, std::vector<uint32_t>(4, 0x00ABCDEF)});
   EXPECT_EQ(clear.argb[0], 0x00ABCDEFu) << "the matte colour stays";
 }
 

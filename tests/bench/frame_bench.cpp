@@ -17,7 +17,6 @@
 #include "config/hud_config.h"
 #include "config/load_config.h"
 #include "core/frame_driver.h"
-#include "hud/zeroed.h"
 #include "standin/control.h"
 
 namespace {
@@ -42,7 +41,7 @@ class SampleGame {
   void HotReload() {
     ReleaseHud(nullptr, nullptr);
     Load();
-    hud = NewZeroed<HUD>(sample_.device);
+    hud = new HUD(sample_.device);
   }
 
  private:

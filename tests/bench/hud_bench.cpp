@@ -15,7 +15,6 @@
 #include "bench_sample.h"
 #include "config/load_config.h"
 #include "hud/hud.h"
-#include "hud/zeroed.h"
 #include "render/texture_cache.h"
 #include "standin/control.h"
 
@@ -26,14 +25,14 @@ class SampleFrame {
  public:
   SampleFrame() {
     LoadConfig();
-    hud_ = NewZeroed<HUD>(sample_.device);
+    hud_ = new HUD(sample_.device);
     if (!standin::MessageBoxes().empty()) std::abort();
     BenchSample::Quiet();
     sample_.device->BeginScene();
   }
   ~SampleFrame() {
     sample_.device->EndScene();
-    DeleteZeroed(hud_);
+    delete hud_;
     ReleaseAllTextures();
   }
 

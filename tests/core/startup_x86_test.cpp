@@ -16,7 +16,7 @@
 #include "game/juniper_x86.h"
 #include "game/larch_x86.h"
 #include "standin/control.h"
-#include "support/host_sim_x86.h"
+#include "support/host_sim/host_sim_x86.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -46,10 +46,12 @@ class Soak : public testing::TestWithParam<int> {
   void SetUp() override {
     ASSERT_TRUE(WriteSampleGame(folder.path()));
     const fs::path hudFolder = fs::path(folder.path()) / "scripts" / "Dashwright";
-    for (const fs::directory_entry& entry : fs::directory_iterator(hudFolder))
-      if (entry.path().extension() == ".png" || entry.path().extension() == ".dds")
+    for (const fs::directory_entry& entry : fs::directory_iterator(hudFolder)) {
+      if (entry.path().extension() == ".png" || entry.path().extension() == ".dds") {
         ASSERT_TRUE(imagefiles::WriteFile(
             entry.path().string(), imagefiles::PngBytes(imagefiles::Filled(8, 8, 0xC0F0A040))));
+      }
+    }
     const fs::path carFolder = fs::path(folder.path()) / "CARS" / "Own" / "Dashwright";
     fs::create_directories(carFolder);
     fs::copy(hudFolder, carFolder,

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "edition_rows_x86.h"
 #include "support/api_slots.h"
-#include "support/cedar_host_x86.h"
+#include "support/host_sim/cedar_host_x86.h"
 
 namespace {
 
@@ -124,11 +125,7 @@ TEST_F(CedarTest, HostGetsItsBitSetFilteredThroughItsOwnCallSite) {
     Registers out = host.PassHudFlags(c.fromHost);
     const uint64_t received = uint64_t{out.edx} << 32 | out.eax;
     EXPECT_EQ(received, c.toHost) << std::hex << c.fromHost;
-    EXPECT_EQ(out.edi, out.eax);
-    EXPECT_EQ(out.espChange, 0);
-    EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
-    EXPECT_EQ(out.esi, host.hostRegisters.esi);
-    EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+    ExpectHostKept(host.hostRegisters, out, true);
     EXPECT_EQ(host.hudFlags.SeenEcx(), host.hostRegisters.ecx);
     EXPECT_EQ(host.hudFlags.SeenArgument(1), host.hudFlagsArgument);
     EXPECT_EQ(cedar.IsCarReady(), c.ready) << std::hex << c.fromHost;

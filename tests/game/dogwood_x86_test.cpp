@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/frame_driver.h"
+#include "edition_rows_x86.h"
 #include "standin/control.h"
 #include "support/api_slots.h"
-#include "support/cedar_host_x86.h"
+#include "support/host_sim/cedar_host_x86.h"
 
 namespace {
 
@@ -57,14 +58,10 @@ TEST_F(DogwoodTest, HostCallStaysAndItsBitSetIsFilteredOnceAfterIt) {
     EXPECT_EQ(dogwood.HasNos(), c.nitrous);
     EXPECT_EQ(dogwood.HasBoost(), c.boost);
     // The host's own two instructions ran on the filtered set.
-    EXPECT_EQ(out.edi, out.eax);
     const uint32_t compared = hostsim::Peek<uint32_t>(host.hostRegisters.esi + 0x18);
     EXPECT_EQ((out.eflags & 0x40) != 0, out.eax == compared);  // ZF
     EXPECT_EQ((out.eflags & 0x01) != 0, out.eax < compared);   // CF
-    EXPECT_EQ(out.espChange, 0);
-    EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
-    EXPECT_EQ(out.esi, host.hostRegisters.esi);
-    EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+    ExpectHostKept(host.hostRegisters, out, true);
   }
 }
 
@@ -108,11 +105,7 @@ TEST_F(DogwoodTest, HostsEndSceneAndResetSitesRunTheFrameDriverFirst) {
   EXPECT_NE(hud, nullptr);  // built by the frame driver in this frame
   EXPECT_EQ(standin::CallsNamed("EndScene").size(), 1u);
   EXPECT_EQ(out.eax, static_cast<uint32_t>(D3D_OK));
-  EXPECT_EQ(out.espChange, 0);
-  EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
-  EXPECT_EQ(out.esi, host.hostRegisters.esi);
-  EXPECT_EQ(out.edi, host.hostRegisters.edi);
-  EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+  ExpectHostKept(host.hostRegisters, out);
 
   out = host.PassReset(address);
   EXPECT_EQ(hud, nullptr);
@@ -120,11 +113,7 @@ TEST_F(DogwoodTest, HostsEndSceneAndResetSitesRunTheFrameDriverFirst) {
   ASSERT_EQ(resets.size(), 1u);
   EXPECT_EQ(resets[0].args, (std::vector<int64_t>{80, 40}));
   EXPECT_EQ(out.eax, static_cast<uint32_t>(D3D_OK));
-  EXPECT_EQ(out.espChange, 0);
-  EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
-  EXPECT_EQ(out.esi, host.hostRegisters.esi);
-  EXPECT_EQ(out.edi, host.hostRegisters.edi);
-  EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
+  ExpectHostKept(host.hostRegisters, out);
   standin::DestroyDevice(device);
 }
 

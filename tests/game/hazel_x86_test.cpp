@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "edition_rows_x86.h"
 #include "support/api_slots.h"
-#include "support/hazel_host_x86.h"
+#include "support/host_sim/hazel_host_x86.h"
 
 namespace {
 
@@ -124,11 +125,7 @@ TEST_F(HazelTest, HostGetsItsBitSetFilteredThroughItsOwnCallSite) {
   for (const Case& c : cases) {
     Registers out = host.PassHudFlags(c.fromHost);
     EXPECT_EQ(out.eax, c.toHost) << std::hex << c.fromHost;
-    EXPECT_EQ(out.espChange, 0);
-    EXPECT_EQ(out.ebx, host.hostRegisters.ebx);
-    EXPECT_EQ(out.ebp, host.hostRegisters.ebp);
-    EXPECT_EQ(out.esi, host.hostRegisters.esi);
-    EXPECT_EQ(out.edi, host.hostRegisters.edi);
+    ExpectHostKept(host.hostRegisters, out);
     EXPECT_EQ(host.hudFlags.SeenEcx(), host.hostRegisters.ecx);
     EXPECT_EQ(host.hudFlags.SeenArgument(1), host.hudFlagsArgument);
   }

@@ -7,7 +7,7 @@
 
 #include "game/adapter_helpers.h"
 #include "game/host_call_x86.h"
-#include "support/host_sim_x86.h"
+#include "support/host_sim/host_sim_x86.h"
 
 namespace {
 
@@ -89,6 +89,19 @@ TEST(HostSim, FunctionsAnswerInTheirConventions) {
   EXPECT_EQ(hasTurbo, 1);
   EXPECT_EQ(turbo.SeenEax(), 0x00ABCDEFu);
   EXPECT_EQ(turbo.SeenInitial(), 0u);
+
+  // The object in ECX, the byte's address on the stack, the boost on the
+  // x87 stack.
+  auto memberTurbo = sim.Function(0x5ECEC0, Convention::MemberX87ThroughByte);
+  memberTurbo.Answer(-0.25f);
+  memberTurbo.AnswerFlag(1);
+  uint8_t hasMemberTurbo = 7;
+  EXPECT_EQ(Host::MemberCall<double>(memberTurbo.Address(), &object, &hasMemberTurbo), -0.25);
+  EXPECT_EQ(hasMemberTurbo, 1);
+  EXPECT_EQ(memberTurbo.SeenEcx(), self);
+  EXPECT_EQ(memberTurbo.SeenArgument(1),
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&hasMemberTurbo)));
+  EXPECT_EQ(memberTurbo.SeenInitial(), 7u);
 }
 
 TEST(HostSim, ChainsLeadToFieldsAndBreakAtAnyLink) {

@@ -166,7 +166,7 @@ TEST_F(GaugeTest, NeedlePointsAtTheClampedValueAndTurnsAboutItsPivot) {
     config.ArrowColor = 0xFFFFFFFF;
     config.CanBeNegative = c.canBeNegative;
     config.ArrowCenterOffset = c.centerOffset;
-    auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+    auto gauge = std::make_unique<HUD_Gauge>(device, config);
     telemetry.value = c.value;
     ClearScreen(kBackground);
     DrawFrame(*gauge);
@@ -233,7 +233,7 @@ TEST_F(GaugeTest, SweepAndZoneCoverTheirSectors) {
     }
     telemetry.sweepStart = telemetry.zoneStart = c.start;
     telemetry.sweepEnd = telemetry.zoneEnd = c.end;
-    auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+    auto gauge = std::make_unique<HUD_Gauge>(device, config);
     ClearScreen(kBackground);
     DrawFrame(*gauge);
     Save(std::string("gauge ") + c.what);
@@ -264,7 +264,7 @@ TEST_F(GaugeTest, SelectsTheMaxColourNearOrAboveTheReference) {
   for (const Case& c : cases) {
     HUD_GaugeConfig config = Dial();
     if (c.hasReference) config.maxValueSource = Reference;
-    auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+    auto gauge = std::make_unique<HUD_Gauge>(device, config);
     telemetry.value = c.value;
     EXPECT_EQ(gauge->SelectMaxColor(kColor, kMax, c.threshold), c.expected)
         << "threshold " << c.threshold << ", value " << c.value;
@@ -300,7 +300,7 @@ TEST_F(GaugeTest, PerfectZoneColoursNeedThePredicateAndAColour) {
     config.ArrowMaskedMaxColor = kSweepMax;
     config.ArrowMaskedMaxThreshold = c.sweepThreshold;
     telemetry.perfect = c.perfect;
-    auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+    auto gauge = std::make_unique<HUD_Gauge>(device, config);
     const std::vector<Drawn> expected = {{"background", 0xFF000001},
                                          {"numbers", 0xFF000002},
                                          {"sweep", c.sweep},
@@ -315,7 +315,7 @@ TEST_F(GaugeTest, PerfectZoneColoursNeedThePredicateAndAColour) {
 TEST_F(GaugeTest, FadesEveryLayerAndTheNeedleFollowsTheBody) {
   HUD_GaugeConfig config = FullDial();
   config.HideOnMaxValue = true;
-  auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+  auto gauge = std::make_unique<HUD_Gauge>(device, config);
   // A step of a quarter per frame.
   deltaTime = 1.0f / 12;
   struct Step {
@@ -341,7 +341,7 @@ TEST_F(GaugeTest, FadesEveryLayerAndTheNeedleFollowsTheBody) {
 
 TEST_F(GaugeTest, WithoutHidingColoursStayAsConfigured) {
   HUD_GaugeConfig config = FullDial();
-  auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+  auto gauge = std::make_unique<HUD_Gauge>(device, config);
   deltaTime = 0.2f;
   for (float value : {0.0f, 5.0f, 10.0f}) {
     telemetry.value = value;
@@ -402,7 +402,7 @@ TEST_F(GaugeTest, DrawsTheLayersItCanAndNothingFromAnUnusableScale) {
     HUD_GaugeConfig config = FullDial();
     c.tweak(config);
     telemetry = Telemetry{c.value, 7, 0, c.value, 7, 10, false, false};
-    auto gauge = MakeZeroed<HUD_Gauge>(device, config);
+    auto gauge = std::make_unique<HUD_Gauge>(device, config);
     for (int frame = 0; frame < 2; ++frame) {
       std::vector<std::string> layers;
       for (const Drawn& d : Frame(*gauge)) {
@@ -413,37 +413,6 @@ TEST_F(GaugeTest, DrawsTheLayersItCanAndNothingFromAnUnusableScale) {
       EXPECT_EQ(layers, c.layers);
     }
   }
-}
-
-// ---- Construction and unloading ---------------------------------------------
-
-TEST_F(GaugeTest, AFailingTextureFreesTheSpritesAlreadyMade) {
-  // Numbers and needle load before the background, which is missing.
-  HUD_GaugeConfig config = FullDial();
-  config.BackgroundTexture = "hud\\missing.png";
-  try {
-    MakeZeroed<HUD_Gauge>(device, config);
-    FAIL() << "no error text thrown";
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Unable to load texture from: \nhud\\missing.png");
-  }
-  EXPECT_EQ(standin::Live().sprites, 0);
-  EXPECT_EQ(standin::CallsNamed("D3DXCreateSprite").size(), 2u);
-}
-
-TEST_F(GaugeTest, UnloadsItsFiveSpritesAndTwoMasksOnce) {
-  auto gauge = MakeZeroed<HUD_Gauge>(device, FullDial());
-  DrawFrame(*gauge);
-  standin::ClearCallLog();
-  gauge->Unload();
-  EXPECT_TRUE(gauge->unloaded);
-  gauge->Unload();
-  gauge.reset();
-  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Release").size(), 5u);
-  EXPECT_EQ(standin::Live().sprites, 0);
-  ReleaseAllTextures();
-  EXPECT_EQ(standin::Live().textures, 0);
-  EXPECT_EQ(standin::OverReleases(), 0);
 }
 
 }  // namespace

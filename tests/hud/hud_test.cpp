@@ -51,12 +51,6 @@ class AskedGame : public ScriptedGame {
   }
 };
 
-struct Scene {
-  explicit Scene(IDirect3DDevice9* device) : device(device) { device->BeginScene(); }
-  ~Scene() { device->EndScene(); }
-  IDirect3DDevice9* device;
-};
-
 // ---- Naming what is bound -------------------------------------------------
 
 using AnyFunction = void (*)();
@@ -222,7 +216,7 @@ TEST_F(Builder, EveryEnabledRowIsBuiltWithItsBindings) {
     asked.asked.clear();
     const std::vector<Row> rows = Rows();
     for (const Row& row : rows) row.enable();
-    auto hud = MakeZeroed<HUD>(device);
+    auto hud = std::make_unique<HUD>(device);
     EXPECT_EQ(hud->device, device);
     EXPECT_EQ(asked.asked, "HasSpeedbreaker HasNosCount");
     EXPECT_TRUE(standin::MessageBoxes().empty());
@@ -249,7 +243,7 @@ TEST_F(Builder, EveryEnabledRowIsBuiltWithItsBindings) {
 }
 
 TEST_F(Builder, NothingEnabledBuildsNothingAndDrawsNothing) {
-  auto hud = MakeZeroed<HUD>(device);
+  auto hud = std::make_unique<HUD>(device);
   EXPECT_EQ(Members(*hud), "...............");
   EXPECT_EQ(asked.asked, "HasSpeedbreaker HasNosCount");
   standin::ClearCallLog();
@@ -291,7 +285,7 @@ TEST_F(Builder, ATextureErrorStopsTheBuildAtItsRow) {
     hudConfig.speedometerDigital.DigitsTexture = Texture("digits.png", Filled(24, 2, ~0u));
     c.useTexture("gone\\missing.png");
     {
-      auto hud = MakeZeroed<HUD>(device);
+      auto hud = std::make_unique<HUD>(device);
       EXPECT_EQ(Members(*hud), c.members);
       ASSERT_EQ(standin::MessageBoxes().size(), 1u);
       const standin::MessageBoxCall& box = standin::MessageBoxes()[0];
@@ -355,7 +349,7 @@ TEST_F(Builder, DrawsInItsFixedOrder) {
   for (HUD_LiniarConfig* b : {&c.tachometerLiniar, &c.nosLiniar, &c.speedbreakLiniar})
     b->Value = 10;
 
-  auto hud = MakeZeroed<HUD>(device);
+  auto hud = std::make_unique<HUD>(device);
   ASSERT_EQ(Members(*hud), "###############");
   standin::ClearCallLog();
   {
@@ -440,7 +434,7 @@ TEST_F(Builder, TheTwoMainNeedlesLieAboveEverything) {
     shift.Position = D3DXVECTOR2(8, 8);
     shift.Color = 0xFFFFFFFF;
     shift.IconTexture = icon;
-    auto hud = MakeZeroed<HUD>(device);
+    auto hud = std::make_unique<HUD>(device);
     ClearScreen(kScreen);
     {
       Scene scene(device);
@@ -460,7 +454,7 @@ TEST_F(Builder, TheSampleGameBuildsEverySection) {
   ASSERT_TRUE(WriteSampleGame(folder));
   asked.hasNosCount = true;
   LoadConfig();
-  auto hud = MakeZeroed<HUD>(device);
+  auto hud = std::make_unique<HUD>(device);
   EXPECT_EQ(Members(*hud), "###############");
   EXPECT_TRUE(standin::MessageBoxes().empty());
 }

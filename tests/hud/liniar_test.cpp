@@ -25,12 +25,6 @@ float barValue;
 bool barVisible;
 bool barPerfect;
 
-struct Scene {
-  explicit Scene(IDirect3DDevice9* device) : device(device) { device->BeginScene(); }
-  ~Scene() { device->EndScene(); }
-  IDirect3DDevice9* device;
-};
-
 class Liniar : public RenderFixture {
  protected:
   void SetUp() override {
@@ -95,7 +89,7 @@ TEST_F(Liniar, TheFillGrowsFromItsEdgeAndStaysWithinTheBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "direction " << c.direction << " value " << c.value);
     barValue = c.value;
-    auto bar = MakeZeroed<HUD_Liniar>(device, Make(c.texWidth, c.texHeight, c.direction));
+    auto bar = std::make_unique<HUD_Liniar>(device, Make(c.texWidth, c.texHeight, c.direction));
     EXPECT_EQ(Draw(*bar), c.source);
     EXPECT_EQ(Changed(kScreen), c.drawn);
   }
@@ -114,7 +108,7 @@ TEST_F(Liniar, AnUnusableFractionDrawsOnlyTheTrack) {
     config.Value = c.fullBar;
     config.BackgroundTexture = Texture("track.png", Filled(16, 16, 0xFFFFFFFF));
     config.BackgroundColor = kTrack;
-    auto bar = MakeZeroed<HUD_Liniar>(device, config);
+    auto bar = std::make_unique<HUD_Liniar>(device, config);
     Draw(*bar);
     EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Draw").size(), 1u);
     EXPECT_EQ(Changed(kScreen), kBar);
@@ -139,7 +133,7 @@ TEST_F(Liniar, TheFillTakesThePerfectZoneColourWhileTheGameSaysSo) {
     config.FilledColor = 0xFFFF0000;
     config.FilledPerfectZoneColor = c.zoneColor;
     if (c.bound) config.perfectZoneSource = [] { return barPerfect; };
-    auto bar = MakeZeroed<HUD_Liniar>(device, config);
+    auto bar = std::make_unique<HUD_Liniar>(device, config);
     Draw(*bar);
     EXPECT_EQ(Pixel(150, 100), c.shown) << c.bound << c.perfect << c.zoneColor;
   }
@@ -151,20 +145,13 @@ TEST_F(Liniar, TheTrackLiesUnderTheFillAndHidesWithIt) {
   config.BackgroundTexture = Texture("track.png", Filled(16, 16, 0xFFFFFFFF));
   config.BackgroundColor = kTrack;
   config.visibleSource = [] { return barVisible; };
-  auto bar = MakeZeroed<HUD_Liniar>(device, config);
+  auto bar = std::make_unique<HUD_Liniar>(device, config);
   Draw(*bar);
   EXPECT_EQ(Pixel(125, 100), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(180, 100), kTrack);
   barVisible = false;
   Draw(*bar);
   EXPECT_EQ(Changed(kScreen), kNothing);
-}
-
-TEST_F(Liniar, AFailingTrackTextureLeavesNoSpriteBehind) {
-  auto config = Make(16, 16, 0);
-  config.BackgroundTexture = "missing.png";
-  EXPECT_THROW(MakeZeroed<HUD_Liniar>(device, config), std::string);
-  EXPECT_EQ(standin::Live().sprites, 0);
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ class Placement : public RenderFixture {
   // the pixels it covered, searched around `expected`.
   RECT Draw(unsigned texWidth, unsigned texHeight, D3DXVECTOR2 texSize, D3DXVECTOR2 margin,
             const D3DXVECTOR2* anchor, const RECT& expected) {
-    auto probe = MakeZeroed<Probe>(device);
-    auto sprite = MakeZeroed<Sprite>(device,
-                                     Texture("white" + std::to_string(texWidth) + ".png",
-                                             Filled(texWidth, texHeight, 0xFFFFFFFF)),
-                                     false, D3DXVECTOR2(0, 0));
+    auto probe = std::make_unique<Probe>(device);
+    auto sprite = std::make_unique<Sprite>(device,
+                                           Texture("white" + std::to_string(texWidth) + ".png",
+                                                   Filled(texWidth, texHeight, 0xFFFFFFFF)),
+                                           false, D3DXVECTOR2(0, 0));
     probe->PlaceSprite(sprite.get(), texSize, D3DXVECTOR2(0, 0), margin, anchor, 0);
     {
       const Scene scene(device);
@@ -60,7 +60,7 @@ TEST_F(Placement, TheWorkedExampleHoldsToThePixel) {
   config.Position = D3DXVECTOR2(20, 10);
   config.Color = 0xFFFFFFFF;
   config.Texture = Texture("dial.png", Filled(300, 300, 0xFFFFFFFF));
-  auto element = MakeZeroed<HUD_Static>(device, config);
+  auto element = std::make_unique<HUD_Static>(device, config);
   {
     const Scene scene(device);
     element->Draw();
@@ -126,9 +126,9 @@ TEST_F(Placement, TurnsClockwiseAboutThePivot) {
   for (unsigned y = 0; y < 8; ++y) {
     for (unsigned x = 4; x < 8; ++x) picture.argb[y * 8 + x] = 0xFF0000FF;
   }
-  auto probe = MakeZeroed<Probe>(device);
+  auto probe = std::make_unique<Probe>(device);
   auto sprite =
-      MakeZeroed<Sprite>(device, Texture("halves.png", picture), false, D3DXVECTOR2(0, 0));
+      std::make_unique<Sprite>(device, Texture("halves.png", picture), false, D3DXVECTOR2(0, 0));
   // Unturned the quad spans x 890.3 to 910.3 and y 479.2 to 490.2; a quarter
   // turn about its centre (900.3, 484.7) makes it 11 wide and 20 high, with
   // edges at x 894.8 and 905.8, y 474.7 and 494.7.
@@ -171,7 +171,7 @@ TEST_F(Placement, ReadsOnlyTheViewportsSize) {
   UseDevice(960, 540, kBackground);
   D3DVIEWPORT9 viewport{100, 50, 400, 300, 0, 1};
   device->SetViewport(&viewport);
-  auto probe = MakeZeroed<Probe>(device);
+  auto probe = std::make_unique<Probe>(device);
   const D3DVIEWPORT9 seen = probe->GetViewport();
   EXPECT_EQ(seen.Width, 400u);
   EXPECT_EQ(seen.Height, 300u);

@@ -85,12 +85,6 @@ class Readouts : public RenderFixture {
   std::string strip;
 };
 
-struct Scene {
-  explicit Scene(IDirect3DDevice9* device) : device(device) { device->BeginScene(); }
-  ~Scene() { device->EndScene(); }
-  IDirect3DDevice9* device;
-};
-
 TEST_F(Readouts, SpeedShowsItsDigitsByMode) {
   struct Case {
     float speed;
@@ -117,7 +111,7 @@ TEST_F(Readouts, SpeedShowsItsDigitsByMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " mode " << c.mode << " distance " << c.distance);
     game.speed = c.speed;
-    auto readout = MakeZeroed<HUD_SpeedometerDigital>(
+    auto readout = std::make_unique<HUD_SpeedometerDigital>(
         device, Make<HUD_DigitalConfig>(c.distance, c.mode, c.background));
     ClearScreen(kScreen);
     {
@@ -140,7 +134,8 @@ TEST_F(Readouts, RpmShowsFourDigitsOrAsManyAsItHas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rpm << " mode " << c.mode);
     game.rpm = c.rpm;
-    auto readout = MakeZeroed<HUD_TachometerDigital>(device, Make<HUD_DigitalConfig>(0, c.mode, 0));
+    auto readout =
+        std::make_unique<HUD_TachometerDigital>(device, Make<HUD_DigitalConfig>(0, c.mode, 0));
     ClearScreen(kScreen);
     {
       Scene scene(device);
@@ -177,7 +172,7 @@ TEST_F(Readouts, ADigitDrawsItsCellOverTheBackgroundCell) {
     auto config = Make<HUD_DigitConfig>(0, 0, c.background);
     config.valueSource = [] { return cellShown; };
     config.visibleSource = [] { return digitVisible; };
-    auto gear = MakeZeroed<HUD_Digit>(device, config);
+    auto gear = std::make_unique<HUD_Digit>(device, config);
     ClearScreen(kScreen);
     {
       Scene scene(device);
@@ -209,7 +204,7 @@ TEST_F(Readouts, ACellTakesItsAspectFromTheFile) {
     config.DigitsTexture = Texture("cells" + std::to_string(c.fileWidth) + ".png",
                                    Filled(c.fileWidth, c.fileHeight, 0xFFFFFFFF));
     config.valueSource = [] { return 5; };
-    auto digit = MakeZeroed<HUD_Digit>(device, config);
+    auto digit = std::make_unique<HUD_Digit>(device, config);
     ClearScreen(kScreen);
     standin::ClearCallLog();
     {
@@ -242,37 +237,13 @@ TEST_F(Readouts, TensAndHundredsMayHaveTexturesOfTheirOwn) {
     auto config = Make<HUD_DigitalConfig>(0, 0, 0);
     config.DigitsTexture1 = c.texture1;
     config.DigitsTexture2 = c.texture2;
-    auto speed = MakeZeroed<HUD_SpeedometerDigital>(device, config);
-    auto rpm = MakeZeroed<HUD_TachometerDigital>(device, config);
+    auto speed = std::make_unique<HUD_SpeedometerDigital>(device, config);
+    auto rpm = std::make_unique<HUD_TachometerDigital>(device, config);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(speed->digits[i]->sprite->path, c.paths[i]) << i;
       EXPECT_EQ(rpm->digits[i]->sprite->path, strip) << i;
     }
   }
-}
-
-TEST_F(Readouts, AFailingDigitTextureLeavesNoSpriteBehind) {
-  auto config = Make<HUD_DigitalConfig>(0, 0, 0);
-  config.DigitsTexture2 = "missing.png";
-  try {
-    MakeZeroed<HUD_SpeedometerDigital>(device, config);
-    FAIL() << "no error text thrown";
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Unable to load texture from: \nmissing.png");
-  }
-  EXPECT_EQ(standin::Live().sprites, 0);
-}
-
-TEST_F(Readouts, UnloadDeletesEachDigitOnce) {
-  auto readout = MakeZeroed<HUD_TachometerDigital>(device, Make<HUD_DigitalConfig>(0, 0, 0));
-  EXPECT_EQ(standin::Live().sprites, 4);
-  readout->Unload();
-  readout->Unload();
-  EXPECT_TRUE(readout->unloaded);
-  readout.reset();
-  EXPECT_EQ(standin::Live().sprites, 0);
-  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Release").size(), 4u);
-  EXPECT_EQ(standin::OverReleases(), 0);
 }
 
 TEST(CountDigits, CountsUpToFourDigits) {

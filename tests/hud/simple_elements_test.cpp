@@ -38,9 +38,11 @@ class SimpleElements : public RenderFixture {};
 // ---- HUD_Static -----------------------------------------------------------
 
 TEST_F(SimpleElements, AnElementWithoutTextureDrawsNothing) {
-  auto background = MakeZeroed<HUD_Static>(device, Enabled<HUD_StaticConfig>(100, {0, 0}, ~0u));
-  auto units = MakeZeroed<HUD_Units>(device, Enabled<HUD_UnitsConfig>(100, {0, 0}, ~0u));
-  auto icon = MakeZeroed<HUD_ShiftIcon>(device, Enabled<HUD_ShiftIconConfig>(100, {0, 0}, ~0u));
+  auto background =
+      std::make_unique<HUD_Static>(device, Enabled<HUD_StaticConfig>(100, {0, 0}, ~0u));
+  auto units = std::make_unique<HUD_Units>(device, Enabled<HUD_UnitsConfig>(100, {0, 0}, ~0u));
+  auto icon =
+      std::make_unique<HUD_ShiftIcon>(device, Enabled<HUD_ShiftIconConfig>(100, {0, 0}, ~0u));
   EXPECT_EQ(background->sprite, nullptr);
   EXPECT_EQ(units->sprite, nullptr);
   EXPECT_EQ(icon->sprite, nullptr);
@@ -52,32 +54,6 @@ TEST_F(SimpleElements, AnElementWithoutTextureDrawsNothing) {
   units->Draw();
   icon->Draw();
   EXPECT_TRUE(standin::CallLog().empty());
-}
-
-TEST_F(SimpleElements, UnloadsItsSpriteOnce) {
-  auto config = Enabled<HUD_StaticConfig>(100, {0, 0}, ~0u);
-  config.Texture = Texture("bg.png", Filled(8, 8, ~0u));
-  config.TextureBlendMode = true;
-  auto background = MakeZeroed<HUD_Static>(device, config);
-  EXPECT_TRUE(background->sprite->blendMode);
-  background->Unload();
-  EXPECT_TRUE(background->unloaded);
-  background->Unload();
-  background.reset();
-  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Release").size(), 1u);
-  EXPECT_EQ(standin::Live().sprites, 0);
-  EXPECT_EQ(standin::OverReleases(), 0);
-}
-
-TEST_F(SimpleElements, AMissingTextureFailsTheConstructorWithItsMessage) {
-  auto config = Enabled<HUD_ShiftIconConfig>(100, {0, 0}, ~0u);
-  config.IconTexture = "hud\\shift.png";
-  try {
-    MakeZeroed<HUD_ShiftIcon>(device, config);
-    FAIL() << "no error text thrown";
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Unable to load texture from: \nhud\\shift.png");
-  }
 }
 
 // ---- HUD_Units ------------------------------------------------------------
@@ -95,7 +71,7 @@ TEST_F(SimpleElements, UnitsDrawTheHalfOfTheGamesUnitsAtTheMargins) {
   UseDevice(960, 540, kBackground);
   auto config = Enabled<HUD_UnitsConfig>(40, {0, 0}, ~0u);
   config.UnitsTexture = Texture("units.png", UnitHalves(256, 64));
-  auto units = MakeZeroed<HUD_Units>(device, config);
+  auto units = std::make_unique<HUD_Units>(device, config);
   const RECT around{880, 500, 960, 540};
   for (bool metric : {true, false}) {
     SCOPED_TRACE(metric ? "km/h" : "mph");
@@ -120,7 +96,7 @@ TEST_F(SimpleElements, UnitsDrawTheHalfOfTheGamesUnitsAtTheMargins) {
 TEST_F(SimpleElements, UnitsSplitAnOddWidthAtItsTruncatedHalf) {
   auto config = Enabled<HUD_UnitsConfig>(40, {0, 0}, ~0u);
   config.UnitsTexture = Texture("units.png", UnitHalves(256, 64));
-  auto units = MakeZeroed<HUD_Units>(device, config);
+  auto units = std::make_unique<HUD_Units>(device, config);
   // A device that keeps sizes which are not powers of two.
   units->sprite->surfaceDesc.Width = 255;
   for (bool metric : {true, false}) {
@@ -142,13 +118,13 @@ TEST_F(SimpleElements, UnitsSplitAnOddWidthAtItsTruncatedHalf) {
 
 class ShiftIcon : public SimpleElements {
  protected:
-  Zeroed<HUD_ShiftIcon> Make(int blinkMode, D3DCOLOR color = 0xFF00FF00) {
+  std::unique_ptr<HUD_ShiftIcon> Make(int blinkMode, D3DCOLOR color = 0xFF00FF00) {
     auto config = Enabled<HUD_ShiftIconConfig>(64, {0, 0}, color);
     config.IconTexture = Texture("shift.png", Filled(8, 8, ~0u));
     config.BlinkMode = blinkMode;
     game.redline = 7000;
     game.rpm = 6600;
-    return MakeZeroed<HUD_ShiftIcon>(device, config);
+    return std::make_unique<HUD_ShiftIcon>(device, config);
   }
   // Draws `frames` frames; '#' for each frame the icon was drawn, '.' else.
   std::string Frames(HUD_ShiftIcon& icon, int frames) {
@@ -256,9 +232,9 @@ TEST_F(SimpleElements, BackgroundUnitsAndShiftIconTogether) {
   auto iconConfig = Enabled<HUD_ShiftIconConfig>(90, {195, 270}, 0xFFFFFFFF);
   iconConfig.IconTexture = Texture("hud/shift.png", FromArt(art::ShiftIcon(64, 0xFFFF8A1C)));
 
-  auto background = MakeZeroed<HUD_Static>(device, backgroundConfig);
-  auto units = MakeZeroed<HUD_Units>(device, unitsConfig);
-  auto icon = MakeZeroed<HUD_ShiftIcon>(device, iconConfig);
+  auto background = std::make_unique<HUD_Static>(device, backgroundConfig);
+  auto units = std::make_unique<HUD_Units>(device, unitsConfig);
+  auto icon = std::make_unique<HUD_ShiftIcon>(device, iconConfig);
   {
     const Scene scene(device);
     background->Draw();

@@ -1,47 +1,249 @@
-// Built optimised (see tests/CMakeLists.txt): the fill must survive the
-// compiler seeing the constructor that follows it.
-#include "hud/zeroed.h"
-
+// Every object of the HUD (the HUD, each element kind, each sprite) starts
+// with each field its constructor does not set at 0, false or null, however
+// its storage was allocated: here the storage is full of a non-zero pattern
+// before the object is constructed in it. Built optimised (see
+// tests/CMakeLists.txt), as the product is.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <utility>
+
+#include "config/hud_config.h"
+#include "hud/hud.h"
+#include "render/circle_sprite.h"
+#include "render/texture_cache.h"
+#include "standin/control.h"
+#include "support/render_fixture.h"
 
 namespace {
 
-struct Leftover {
-  explicit Leftover(int set) : set(set) {}
-  int set;
-  int unset;
-  void* pointer;
-  char tail[24];
+constexpr unsigned char kPattern = 0xA5;
+
+// Storage for one T that a previous owner left full of kPattern.
+template <class T>
+class Dirty {
+ public:
+  Dirty() {
+    // Volatile, so that no store of the pattern is dropped as dead in front
+    // of the constructor.
+    volatile unsigned char* bytes = storage;
+    for (size_t i = 0; i < sizeof storage; ++i) bytes[i] = kPattern;
+  }
+  ~Dirty() {
+    if (object) object->~T();
+  }
+  Dirty(const Dirty&) = delete;
+  Dirty& operator=(const Dirty&) = delete;
+
+  template <class... Args>
+  T& Make(Args&&... args) {
+    object = ::new (static_cast<void*>(storage)) T(std::forward<Args>(args)...);
+    // The checks read what the constructor left in memory, not what the
+    // compiler would assume of fields it never saw written.
+    asm volatile("" : : "r"(object) : "memory");
+    return *object;
+  }
+
+ private:
+  alignas(T) unsigned char storage[sizeof(T)];
+  T* object = nullptr;
 };
 
-TEST(Zeroed, FieldsTheConstructorLeavesAreZero) {
-  for (int round = 0; round < 4; ++round) {
-    // Leave a dirty block of the same size for the allocator to hand out;
-    // volatile, or the optimiser would drop the stores into freed storage.
-    void* dirty = ::operator new(sizeof(Leftover));
-    auto* bytes = static_cast<volatile unsigned char*>(dirty);
-    for (size_t i = 0; i < sizeof(Leftover); ++i) bytes[i] = 0xAB;
-    ::operator delete(dirty);
-    Leftover* object = NewZeroed<Leftover>(7);
-    EXPECT_EQ(object->set, 7);
-    EXPECT_EQ(object->unset, 0);
-    EXPECT_EQ(object->pointer, nullptr);
-    EXPECT_EQ(std::string(object->tail, sizeof object->tail),
-              std::string(sizeof object->tail, '\0'));
-    DeleteZeroed(object);
+class Zeroed : public RenderFixture {
+ protected:
+  template <class Config>
+  Config Placed() {
+    Config config;
+    config.Enabled = true;
+    config.Size = 64;
+    config.Position = D3DXVECTOR2(24, 16);
+    config.Color = 0xFFFFFFFF;
+    return config;
   }
+};
+
+void ExpectZeroedElement(const HUD_Element& element, IDirect3DDevice9* device) {
+  EXPECT_EQ(element.device, device);
+  EXPECT_FALSE(element.unloaded);
 }
 
-struct Throwing {
-  Throwing() { throw std::string("no"); }
-};
+TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
+  Dirty<HUD> storage;
+  HUD& hud = storage.Make(device);
+  EXPECT_EQ(hud.device, device);
+  const void* members[] = {hud.background,        hud.tachometerGauge,
+                           hud.tachometerDigital, hud.tachometerLiniar,
+                           hud.speedometerGauge,  hud.speedometerDigital,
+                           hud.boostGauge,        hud.nosGauge,
+                           hud.nosLiniar,         hud.speedbreakGauge,
+                           hud.speedbreakLiniar,  hud.gear,
+                           hud.nosCount,          hud.units,
+                           hud.shiftIcon};
+  for (const void* member : members) EXPECT_EQ(member, nullptr);
+}
 
-TEST(Zeroed, AFailingConstructorFreesTheStorage) {
-  EXPECT_THROW(NewZeroed<Throwing>(), std::string);
-  DeleteZeroed<Throwing>(nullptr);
+TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
+  {
+    Dirty<HUD_Static> storage;
+    HUD_Static& element = storage.Make(device, Placed<HUD_StaticConfig>());
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.sprite, nullptr);
+  }
+  {
+    Dirty<HUD_Units> storage;
+    HUD_Units& element = storage.Make(device, Placed<HUD_UnitsConfig>());
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.sprite, nullptr);
+  }
+  {
+    Dirty<HUD_ShiftIcon> storage;
+    HUD_ShiftIcon& element = storage.Make(device, Placed<HUD_ShiftIconConfig>());
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.sprite, nullptr);
+    EXPECT_EQ(element.blinkTime, 0.0f);
+  }
+  {
+    Dirty<HUD_Digit> storage;
+    HUD_Digit& element = storage.Make(device, Placed<HUD_DigitConfig>());
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.sprite, nullptr);
+  }
+  {
+    Dirty<HUD_Liniar> storage;
+    HUD_Liniar& element = storage.Make(device, Placed<HUD_LiniarConfig>());
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.filledSprite, nullptr);
+    EXPECT_EQ(element.backgroundSprite, nullptr);
+  }
+  {
+    auto config = Placed<HUD_GaugeConfig>();
+    config.Value = 10;
+    config.HideOnMaxValue = true;
+    Dirty<HUD_Gauge> storage;
+    HUD_Gauge& element = storage.Make(device, config);
+    ExpectZeroedElement(element, device);
+    EXPECT_EQ(element.numbersSprite, nullptr);
+    EXPECT_EQ(element.arrowSprite, nullptr);
+    EXPECT_EQ(element.backgroundSprite, nullptr);
+    EXPECT_EQ(element.numbersMaskedSprite, nullptr);
+    EXPECT_EQ(element.arrowMaskedSprite, nullptr);
+    EXPECT_EQ(element.alpha, 0.0f);
+    EXPECT_EQ(element.maxValue, 10.0f);
+    EXPECT_EQ(element.valueSource, nullptr);
+  }
+  {
+    Dirty<HUD_TachometerDigital> storage;
+    HUD_TachometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
+    ExpectZeroedElement(element, device);
+    for (const HUD_Digit* digit : element.digits) {
+      ASSERT_NE(digit, nullptr);
+      EXPECT_EQ(digit->sprite, nullptr);
+    }
+  }
+  {
+    Dirty<HUD_SpeedometerDigital> storage;
+    HUD_SpeedometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
+    ExpectZeroedElement(element, device);
+    for (const HUD_Digit* digit : element.digits) {
+      ASSERT_NE(digit, nullptr);
+      EXPECT_EQ(digit->sprite, nullptr);
+    }
+  }
+  EXPECT_EQ(standin::Live().sprites, 0);
+}
+
+// A constructor that fails part-way frees what it made, and only that: the
+// members it had not reached yet hold no leftover to be deleted.
+TEST_F(Zeroed, AFailedConstructionDeletesOnlyWhatItMade) {
+  const std::string digits = Texture("digits.png", imagefiles::Filled(48, 8, ~0u));
+  {
+    auto config = Placed<HUD_DigitalConfig>();
+    config.DigitsTexture = digits;
+    config.DigitsTexture1 = "missing.png";
+    Dirty<HUD_SpeedometerDigital> storage;
+    EXPECT_THROW(storage.Make(device, config), TextureError);
+  }
+  {
+    auto config = Placed<HUD_DigitalConfig>();
+    config.DigitsTexture = "missing.png";
+    Dirty<HUD_TachometerDigital> storage;
+    EXPECT_THROW(storage.Make(device, config), TextureError);
+  }
+  {
+    auto config = Placed<HUD_GaugeConfig>();
+    config.NumbersTexture = digits;
+    config.ArrowMaskedTexture = "missing.png";
+    Dirty<HUD_Gauge> storage;
+    EXPECT_THROW(storage.Make(device, config), TextureError);
+  }
+  {
+    auto config = Placed<HUD_LiniarConfig>();
+    config.FilledTexture = "missing.png";
+    Dirty<HUD_Liniar> storage;
+    EXPECT_THROW(storage.Make(device, config), TextureError);
+  }
+  EXPECT_EQ(standin::Live().sprites, 0);
+  EXPECT_EQ(standin::OverReleases(), 0);
+}
+
+void ExpectZeroedSprite(const Sprite& sprite, IDirect3DDevice9* device) {
+  EXPECT_NE(sprite.texture, nullptr);
+  EXPECT_FALSE(sprite.released);
+  EXPECT_EQ(sprite.device, device);
+  EXPECT_EQ(sprite.drawState, nullptr);
+  EXPECT_EQ(sprite.surfaceDesc.Width, 16u);
+}
+
+TEST_F(Zeroed, SpritesStartWithoutMaskStateOrBatcherTheyDidNotMake) {
+  const std::string path = Texture("panel.png", imagefiles::Filled(16, 8, ~0u));
+  {
+    Dirty<Sprite> storage;
+    Sprite& sprite = storage.Make(device, path, true, D3DXVECTOR2(32, 32));
+    ExpectZeroedSprite(sprite, device);
+    EXPECT_NE(sprite.sprite, nullptr);
+    EXPECT_TRUE(sprite.blendMode);
+    // A plain sprite keeps no mask, whatever size it is given.
+    EXPECT_EQ(sprite.maskSize.x, 0.0f);
+    EXPECT_EQ(sprite.maskSize.y, 0.0f);
+    EXPECT_EQ(sprite.maskTexture, nullptr);
+    EXPECT_FALSE(sprite.hasMask);
+    EXPECT_EQ(sprite.imageInfo.Width, 16u);
+  }
+  {
+    // Without the file's image information no batcher is made at all.
+    standin::FailNext("D3DXGetImageInfoFromFileA");
+    Dirty<Sprite> storage;
+    Sprite& sprite = storage.Make(device, path, false, D3DXVECTOR2(0, 0));
+    ExpectZeroedSprite(sprite, device);
+    EXPECT_EQ(sprite.sprite, nullptr);
+    EXPECT_FALSE(sprite.blendMode);
+    EXPECT_EQ(sprite.imageInfo.Width, 0u);
+  }
+  struct Case {
+    const char* what;
+    D3DXVECTOR2 maskSize;
+    bool masked;
+  };
+  for (const Case& c : {Case{"unusable mask size", D3DXVECTOR2(0, 0), false},
+                        Case{"dial mask", D3DXVECTOR2(256, 256), true}}) {
+    SCOPED_TRACE(c.what);
+    Dirty<CircleSprite> storage;
+    CircleSprite& sprite = storage.Make(device, path, false, c.maskSize);
+    ExpectZeroedSprite(sprite, device);
+    EXPECT_EQ(sprite.hasMask, c.masked);
+    EXPECT_EQ(sprite.maskTexture != nullptr, c.masked);
+    EXPECT_EQ(sprite.pivot.x, 0.0f);
+    EXPECT_EQ(sprite.pivot.y, 0.0f);
+    EXPECT_EQ(sprite.startAngle, 0.0f);
+    EXPECT_EQ(sprite.lastStartAngle, 0.0f);
+    EXPECT_EQ(sprite.endAngle, 0.0f);
+    EXPECT_EQ(sprite.lastEndAngle, 0.0f);
+    EXPECT_EQ(sprite.outsideColor, 0u);
+    EXPECT_EQ(sprite.insideColor, 0u);
+  }
+  EXPECT_EQ(standin::Live().sprites, 0);
 }
 
 }  // namespace

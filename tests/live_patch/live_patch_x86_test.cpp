@@ -8,12 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "game/memory_patch_x86.h"
+#include "hook/code_store.h"
 #include "support/host_memory_x86.h"
 
 namespace {
 
 using hostsim::ReadBytes;
+using PeriscopeInternals::StoreCodeBytes;
 
 constexpr uint32_t kCode = 0x00500000;
 constexpr uint8_t kFiller = 0xCC;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "import_table_x86.h"
-#include "pe_image_x86.h"
-#include "plugin_file_x86.h"
-#include "plugin_host_x86.h"
+#include "pe/host/import_table_x86.h"
+#include "pe/host/pe_image_x86.h"
+#include "pe/host/plugin_file_x86.h"
+#include "pe/host/plugin_host_x86.h"
 #include "standin/control.h"
-#include "support/hazel_host_x86.h"
-#include "support/host_sim_x86.h"
+#include "support/host_sim/hazel_host_x86.h"
+#include "support/host_sim/host_sim_x86.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,11 +21,8 @@ using pehost::PeImage;
 class Loader : public testing::Test {
  protected:
   void SetUp() override {
-    file = pehost::PluginFile();
-    if (file.empty()) {
-      if (pehost::PluginRequired()) FAIL() << pehost::MissingPluginLine();
-      GTEST_SKIP() << pehost::MissingPluginLine();
-    }
+    pehost::ReadPluginOrSkip(file);
+    if (file.empty()) return;
     standin::SetGameFolder(folder.path());
     standin::UseManualClock(true);
   }

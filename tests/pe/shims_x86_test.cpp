@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "import_table_x86.h"
-#include "kernel_objects_x86.h"
+#include "pe/host/import_table_x86.h"
+#include "pe/host/kernel_objects_x86.h"
+#include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
 #include "system.h"
-#include "thread_block_x86.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST_F(Shims, LongjmpReturnsToSetjmpWithItsValue) {
   uint32_t buffer[16] = {};
   volatile int passes = 0;
   const int result = setjmp3(buffer, 0);
-  ++passes;
+  passes = passes + 1;
   if (passes == 1) longjmp(buffer, 0);
   EXPECT_EQ(passes, 2);
   EXPECT_EQ(result, 1) << "a jump with 0 arrives as 1";

@@ -11,97 +11,27 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "plugin_file_x86.h"
-#include "plugin_host_x86.h"
-#include "sample_hud.h"
+#include "pe/host/plugin_file_x86.h"
+#include "pe/host/plugin_host_x86.h"
+#include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
-#include "support/cedar_host_x86.h"
-#include "support/hazel_host_x86.h"
-#include "support/host_frames_x86.h"
-#include "support/host_sim_x86.h"
-#include "support/temp_folder.h"
-#include "thread_block_x86.h"
+#include "support/host_sim/host_story_x86.h"
 
 namespace {
 
 using hostsim::Differing;
-using hostsim::HostSim;
+using hostsim::Edition;
+using hostsim::EditionStory;
 using hostsim::NotBlack;
-using hostsim::Registers;
 
-constexpr int64_t kSecond = 1'000'000'000;
-constexpr int64_t kFrame = 16'000'000;
-constexpr unsigned kWidth = 160;
-constexpr unsigned kHeight = 90;
-constexpr float kRedline = 7500.0f;
 constexpr int kHotReloadKey = 0x74;  // F5
 // Another base than the preferred one, so that every base relocation of
 // the image has to be applied.
 constexpr uint32_t kRelocatedBase = 0x71230000;
-
-constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
-
-// One edition's host, laid out before the plug-in is loaded.
-struct Host {
-  uint32_t devicePointer = 0;
-  std::function<uint64_t()> passHudFlags;
-  uint64_t expectedBack = 0;
-  std::function<void(float)> setRpm;
-  // Dogwood's own EndScene and Reset call sites; empty where the host calls
-  // through the method table directly.
-  hostsim::DeviceSite endScene = {}, reset = {};
-};
-
-Host Hazel(HostSim& sim, float rpm) {
-  auto host = std::make_shared<hostsim::HazelHost>(sim);
-  host->MakeReady();
-  host->rpm.Answer(rpm);
-  host->redline.Answer(kRedline);
-  host->gear.Answer(3);
-  const uint32_t sent = 0x80000004 | Bit(1) | Bit(11) | Bit(18);
-  return {hostsim::HazelHost::kDevicePointer,
-          [host, sent] { return uint64_t{host->PassHudFlags(sent).eax}; }, 0x80000004,
-          [host](float value) { host->rpm.Answer(value); }};
-}
-
-Host CedarFamily(HostSim& sim, float rpm, bool ownSites) {
-  using hostsim::CedarHost;
-  auto host = std::make_shared<CedarHost>(sim);
-  host->MakeReady();
-  host->Set(CedarHost::kRpm, rpm);
-  host->Set(CedarHost::kRedline, kRedline);
-  const uint64_t sent = Bit(40) | Bit(2) | Bit(1) | Bit(11) | Bit(17);
-  Host result{CedarHost::kDevicePointer,
-              [host, sent] {
-                const Registers out = host->PassHudFlags(sent);
-                return uint64_t{out.edx} << 32 | out.eax;
-              },
-              Bit(40) | Bit(2), [host](float value) { host->Set(CedarHost::kRpm, value); }};
-  if (ownSites) {
-    result.endScene = [host](uint32_t device) { host->PassEndScene(device); };
-    result.reset = [host](uint32_t device) { host->PassReset(device); };
-  }
-  return result;
-}
-
-Host Cedar(HostSim& sim, float rpm) { return CedarFamily(sim, rpm, false); }
-Host Dogwood(HostSim& sim, float rpm) { return CedarFamily(sim, rpm, true); }
-
-struct Edition {
-  const char* name;
-  bool dogwoodMarker;
-  uint32_t base;  // 0: the preferred one
-  float rpm;
-  std::function<Host(HostSim&, float rpm)> layOut;
-};
-
-void PrintTo(const Edition& edition, std::ostream* out) { *out << edition.name; }
 
 // Where the five-byte jump at `at` leads; 0 when there is none.
 uint32_t JumpTarget(uint32_t at) {
@@ -116,70 +46,62 @@ LRESULT CALLBACK GameWindowProc(HWND, UINT, WPARAM, LPARAM) {
 }
 
 // The host's process with the plug-in loaded into it.
-class ShippedPlugin : public testing::Test {
+class ShippedPlugin : public hostsim::HostStory {
  protected:
   void SetUp() override {
-    file = pehost::PluginFile();
-    if (file.empty()) {
-      if (pehost::PluginRequired()) FAIL() << pehost::MissingPluginLine();
-      GTEST_SKIP() << pehost::MissingPluginLine();
-    }
-    ASSERT_TRUE(WriteSampleGame(folder.path()));
+    pehost::ReadPluginOrSkip(file);
+    if (file.empty()) return;
+    HostStory::SetUp();
     folder.Write("scripts/Dashwright.ini",
                  "[GENERAL]\r\nHUDpath=Dashwright\\\r\nIniName=hud.ini\r\nScale=1.0\r\n"
                  "ShowDebugInfo=1\r\nCustomCarHUDs=0\r\nHotReloadKey=116\r\n");
-    standin::SetGameFolder(folder.path());
-    standin::SetModuleLoaded("d3d9.dll", true);
-    standin::UseManualClock(true);
     window = standin::CreateTestWindow(&GameWindowProc);
   }
-  void TearDown() override { standin::JoinThreads(); }
 
-  // Lays out the host, loads the plug-in and lets its start-up thread find
-  // the device the host publishes some seconds later.
-  void Start(const Edition& edition) {
-    if (edition.dogwoodMarker) folder.Write("scripts/Dogwood.asi", "");
-    host = edition.layOut(sim, edition.rpm);
+  // Lays out the host, loads the plug-in at `base` (0: the preferred one)
+  // and lets its start-up thread find the device the host publishes.
+  void Start(const EditionStory& story, uint32_t base) {
+    LayOut(story);
     std::string error;
-    ASSERT_TRUE(pehost::LoadPlugin(file, edition.base, error)) << error;
+    ASSERT_TRUE(pehost::LoadPlugin(file, base, error)) << error;
     const pehost::PeImage& plugin = *pehost::Plugin();
-    EXPECT_EQ(plugin.Base(), edition.base ? edition.base : plugin.PreferredBase());
-    device = standin::CreateDevice(kWidth, kHeight, window);
-    if (!host.endScene) standin::WaitForClock(3 * kSecond);
-    std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(host.devicePointer))
-        .store(DeviceAddress());
-    standin::JoinThreads();
-    ASSERT_TRUE(standin::MessageBoxes().empty()) << standin::MessageBoxes()[0].text;
+    EXPECT_EQ(plugin.Base(), base ? base : plugin.PreferredBase());
+    PublishDevice(window);
   }
-
-  void RenderFrame() { hostsim::RenderHostFrame(device, host.endScene, kFrame); }
-  // The first frame of a freshly built HUD, so that frames compare alike.
-  std::vector<uint32_t> FrameAfterReset() {
-    hostsim::ResetHostDevice(device, host.reset, kWidth, kHeight);
-    EXPECT_EQ(standin::Live().textures, 0) << "the HUD is released before the device's reset";
-    RenderFrame();
-    return hostsim::BackBuffer(device);
-  }
-  uint32_t DeviceAddress() const { return hostsim::DeviceAddress(device); }
 
   std::vector<uint8_t> file;
-  TempFolder folder;
-  HostSim sim;
-  Host host;
   HWND window = nullptr;
-  IDirect3DDevice9* device = nullptr;
 };
 
-class Editions : public ShippedPlugin, public testing::WithParamInterface<Edition> {};
+// Every edition; Hazel, Larch and Birch with the image at its preferred
+// base, the others relocated.
+struct ShippedEdition {
+  EditionStory story;
+  uint32_t base;  // 0: the preferred one
+};
+
+void PrintTo(const ShippedEdition& edition, std::ostream* out) { *out << edition.story.name; }
+
+std::vector<ShippedEdition> ShippedEditions() {
+  std::vector<ShippedEdition> editions;
+  for (const EditionStory& story : hostsim::kEditionStories)
+    editions.push_back({story, story.edition == Edition::Hazel || story.edition == Edition::Larch ||
+                                       story.edition == Edition::Birch
+                                   ? 0
+                                   : kRelocatedBase});
+  return editions;
+}
+
+class Editions : public ShippedPlugin, public testing::WithParamInterface<ShippedEdition> {};
 
 TEST_P(Editions, HostsFramesShowTheHudWithItsTelemetryThroughResetsAndReloads) {
-  const Edition& edition = GetParam();
-  Start(edition);
+  const EditionStory& story = GetParam().story;
+  Start(story, GetParam().base);
   EXPECT_EQ(host.passHudFlags(), host.expectedBack);
   // The game's EndScene (the device's method, or Dogwood's own call site)
   // now leads into the shipped code.
-  const uint32_t endScene = host.endScene ? hostsim::CedarHost::kEndSceneSite
-                                          : (*reinterpret_cast<uint32_t* const*>(device))[42];
+  const uint32_t endScene =
+      host.endSceneSite ? host.endSceneSite : (*reinterpret_cast<uint32_t* const*>(device))[42];
   EXPECT_TRUE(pehost::Plugin()->Contains(JumpTarget(endScene))) << std::hex << endScene;
 
   const std::vector<uint32_t> shown = FrameAfterReset();
@@ -187,9 +109,9 @@ TEST_P(Editions, HostsFramesShowTheHudWithItsTelemetryThroughResetsAndReloads) {
   EXPECT_EQ(Differing(FrameAfterReset(), shown), 0u) << "the same answers draw the same frame";
 
   // The host's RPM is what the HUD shows.
-  host.setRpm(edition.rpm + 2000);
+  host.setRpm(story.rpm + 2000);
   EXPECT_GT(Differing(FrameAfterReset(), shown), 0u);
-  host.setRpm(edition.rpm);
+  host.setRpm(story.rpm);
 
   // A hot reload reads the configuration and loads the textures again.
   EXPECT_EQ(Differing(FrameAfterReset(), shown), 0u);
@@ -203,12 +125,11 @@ TEST_P(Editions, HostsFramesShowTheHudWithItsTelemetryThroughResetsAndReloads) {
   EXPECT_EQ(standin::OverReleases(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shipped, Editions,
-    testing::Values(Edition{"Hazel", false, 0, 3100.0f, Hazel},
-                    Edition{"CedarRelocated", false, kRelocatedBase, 4200.0f, Cedar},
-                    Edition{"DogwoodRelocated", true, kRelocatedBase, 5300.0f, Dogwood}),
-    [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shipped, Editions, testing::ValuesIn(ShippedEditions()),
+                         [](const testing::TestParamInfo<ShippedEdition>& info) {
+                           return std::string(info.param.story.name) +
+                                  (info.param.base ? "Relocated" : "");
+                         });
 
 // ---- A second module's code, through the exports ---------------------------
 
@@ -239,7 +160,7 @@ Function ExportAt(uint32_t address) {
 }
 
 TEST_F(ShippedPlugin, ASecondModuleRunsItsCodeAroundFramesResetsAndWindowMessages) {
-  Start(Edition{"Hazel", false, 0, 3100.0f, Hazel});
+  Start(hostsim::kEditionStories[0], 0);  // Hazel, at the preferred base
   const pehost::PeImage& plugin = *pehost::Plugin();
   const auto addDevice = ExportAt<AddDeviceExtension>(plugin.Export(uint32_t{1}));
   const auto addWindow = ExportAt<AddWindowExtension>(

@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "graphics_fixture.h"
-#include "standin/src/image_decode.h"
+#include "imaging/picture_files.h"
+#include "standin/src/d3d9/image_decode.h"
 #include "standin/src/objects.h"
 
 namespace {
@@ -43,6 +44,89 @@ TEST_F(Devices, ReportsItsCreationParametersViewportAndScenes) {
   EXPECT_EQ(counted->BeginSceneCount(), 2);
   EXPECT_EQ(counted->EndSceneCount(), 2);
   standin::DestroyDevice(windowed);
+}
+
+// The method table in the published order: each entry, called through the
+// table as the game's code and hooks call it, reaches the method of its
+// name. Three call shapes serve the entries chosen: no argument, one 32-bit
+// argument given as 0, and a shader's register, data and count (2, null, 1).
+// Inside a scene, as every test here runs.
+TEST_F(Devices, MethodTableKeepsThePublishedOrder) {
+  enum class Shape { kNone, kPointer, kRegisters };
+  using None = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
+  using Pointer = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, void*);
+  using Registers = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, void*, UINT);
+  const struct {
+    int slot;
+    const char* name;
+    Shape shape;
+    HRESULT result;
+  } entries[] = {
+      {3, "TestCooperativeLevel", Shape::kNone, D3D_OK},
+      {5, "EvictManagedResources", Shape::kNone, D3D_OK},
+      {6, "GetDirect3D", Shape::kPointer, D3DERR_INVALIDCALL},
+      {7, "GetDeviceCaps", Shape::kPointer, D3DERR_INVALIDCALL},
+      {9, "GetCreationParameters", Shape::kPointer, D3DERR_INVALIDCALL},
+      {16, "Reset", Shape::kPointer, D3DERR_INVALIDCALL},
+      {20, "SetDialogBoxMode", Shape::kPointer, D3DERR_INVALIDCALL},
+      {39, "SetDepthStencilSurface", Shape::kPointer, D3DERR_INVALIDCALL},
+      {40, "GetDepthStencilSurface", Shape::kPointer, D3DERR_INVALIDCALL},
+      {41, "BeginScene", Shape::kNone, D3DERR_INVALIDCALL},
+      {48, "GetViewport", Shape::kPointer, D3DERR_INVALIDCALL},
+      {49, "SetMaterial", Shape::kPointer, D3DERR_INVALIDCALL},
+      {50, "GetMaterial", Shape::kPointer, D3DERR_INVALIDCALL},
+      {62, "SetClipStatus", Shape::kPointer, D3DERR_INVALIDCALL},
+      {63, "GetClipStatus", Shape::kPointer, D3DERR_INVALIDCALL},
+      {73, "SetCurrentTexturePalette", Shape::kPointer, D3DERR_INVALIDCALL},
+      {74, "GetCurrentTexturePalette", Shape::kPointer, D3DERR_INVALIDCALL},
+      {75, "SetScissorRect", Shape::kPointer, D3DERR_INVALIDCALL},
+      {76, "GetScissorRect", Shape::kPointer, D3DERR_INVALIDCALL},
+      {77, "SetSoftwareVertexProcessing", Shape::kPointer, D3DERR_INVALIDCALL},
+      {87, "SetVertexDeclaration", Shape::kPointer, D3DERR_INVALIDCALL},
+      {88, "GetVertexDeclaration", Shape::kPointer, D3DERR_INVALIDCALL},
+      {89, "SetFVF", Shape::kPointer, D3D_OK},
+      {90, "GetFVF", Shape::kPointer, D3DERR_INVALIDCALL},
+      {92, "SetVertexShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {93, "GetVertexShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {94, "SetVertexShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {95, "GetVertexShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {96, "SetVertexShaderConstantI", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {97, "GetVertexShaderConstantI", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {98, "SetVertexShaderConstantB", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {99, "GetVertexShaderConstantB", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {104, "SetIndices", Shape::kPointer, D3DERR_INVALIDCALL},
+      {105, "GetIndices", Shape::kPointer, D3DERR_INVALIDCALL},
+      {107, "SetPixelShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {108, "GetPixelShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {109, "SetPixelShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {110, "GetPixelShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {111, "SetPixelShaderConstantI", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {112, "GetPixelShaderConstantI", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {113, "SetPixelShaderConstantB", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {114, "GetPixelShaderConstantB", Shape::kRegisters, D3DERR_INVALIDCALL},
+      {117, "DeletePatch", Shape::kPointer, D3DERR_INVALIDCALL},
+      {42, "EndScene", Shape::kNone, D3D_OK},
+  };
+  void* const* table = *reinterpret_cast<void* const* const*>(device);
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    standin::ClearCallLog();
+    HRESULT result = E_FAIL;
+    switch (e.shape) {
+      case Shape::kNone:
+        result = reinterpret_cast<None>(table[e.slot])(device);
+        break;
+      case Shape::kPointer:
+        result = reinterpret_cast<Pointer>(table[e.slot])(device, nullptr);
+        break;
+      case Shape::kRegisters:
+        result = reinterpret_cast<Registers>(table[e.slot])(device, 2, nullptr, 1);
+        break;
+    }
+    EXPECT_EQ(result, e.result);
+    ASSERT_EQ(standin::CallLog().size(), 1u);
+    EXPECT_EQ(standin::CallLog()[0].name, e.name) << "entry " << e.slot;
+  }
 }
 
 TEST_F(Devices, ResetResizesTheBufferRestoresDefaultsAndKeepsManagedTextures) {
@@ -498,15 +582,14 @@ TEST_F(Devices, SavedPicturesReadBackAsTheBufferShowsThem) {
       EXPECT_EQ(image->argb[y * Width + x],
                 At(static_cast<int>(x), static_cast<int>(y)) | 0xff000000u);
 
-  const uint32_t see_through[2] = {0x80ff0000, 0x00000000};
-  ASSERT_TRUE(standin::WritePng(file.string(), 2, 1, see_through));
+  ASSERT_TRUE(imaging::WritePng(file.string(), imaging::Picture{2, 1, {0x80ff0000, 0x00000000}}));
   std::ifstream again(file, std::ios::binary);
   const std::vector<uint8_t> written((std::istreambuf_iterator<char>(again)),
                                      std::istreambuf_iterator<char>());
   std::filesystem::remove(file);
   const std::optional<standin::Image> pixels = standin::DecodeImage(written);
   ASSERT_TRUE(pixels);
-  EXPECT_EQ(pixels->argb[0], 0x80ff0000u) << "WritePng keeps the alpha it is given";
+  EXPECT_EQ(pixels->argb[0], 0x80ff0000u) << "a picture keeps the alpha it is given";
 }
 
 }  // namespace

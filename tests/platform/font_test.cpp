@@ -5,7 +5,7 @@
 #include <string>
 
 #include "standin/control.h"
-#include "standin/src/glyphs.h"
+#include "standin/src/d3d9/glyphs.h"
 
 namespace {
 

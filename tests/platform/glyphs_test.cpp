@@ -1,4 +1,4 @@
-#include "standin/src/glyphs.h"
+#include "standin/src/d3d9/glyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -105,8 +105,8 @@ TEST_F(TextureFiles, LosslessFormatsRoundTripEveryTexel) {
       {"a.png", imagefiles::PngBytes(source), true, D3DXIFF_PNG},
       {"a.tga", imagefiles::TgaBytes(source), true, D3DXIFF_TGA},
       {"a.bmp", imagefiles::BmpBytes(source), false, D3DXIFF_BMP},
-      {"argb.dds", imagefiles::DdsBytes(source, DdsFormat::A8R8G8B8), true, D3DXIFF_DDS},
-      {"xrgb.dds", imagefiles::DdsBytes(source, DdsFormat::X8R8G8B8), false, D3DXIFF_DDS},
+      {"argb.dds", imagefiles::DdsBytes(source, DdsFormat::kArgb), true, D3DXIFF_DDS},
+      {"xrgb.dds", imagefiles::DdsBytes(source, DdsFormat::kXrgb), false, D3DXIFF_DDS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,19 +216,19 @@ TEST_F(TextureFiles, DxtBlocksDecodeToTheirExactColours) {
   const Case cases[] = {
       // c0 > c1: four colours.
       {"dxt1-opaque.dds",
-       DdsFormat::DXT1,
+       DdsFormat::kDxt1,
        Join({ColourBlock(Red565, Green565, Ramp), ColourBlock(Green565, Blue565, Ramp)}),
        {{Red, Green, 0xFFAA5500, 0xFF55AA00}, {Green, Blue, 0xFF00AA55, 0xFF0055AA}},
        {}},
       // c0 < c1 and c0 == c1: three colours and transparent black.
       {"dxt1-alpha.dds",
-       DdsFormat::DXT1,
+       DdsFormat::kDxt1,
        Join({ColourBlock(0x0000, 0x8410, Ramp), ColourBlock(Red565, Red565, Ramp)}),
        {{0xFF000000, Grey, 0xFF424142, Clear}, {Red, Red, Red, Clear}},
        {}},
       // DXT3 keeps four colours even when c0 < c1; alpha is 4 bits × 17.
       {"dxt3.dds",
-       DdsFormat::DXT3,
+       DdsFormat::kDxt3,
        Join({{0x50, 0xFA, 0xAF, 0x05, 0x21, 0x43, 0x88, 0x88},
              ColourBlock(Green565, Red565, Ramp),
              {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
@@ -238,7 +238,7 @@ TEST_F(TextureFiles, DxtBlocksDecodeToTheirExactColours) {
         std::vector<uint32_t>(16, 255)}},
       // DXT5: eight alphas when a0 > a1, six plus 0 and 255 otherwise.
       {"dxt5.dds",
-       DdsFormat::DXT5,
+       DdsFormat::kDxt5,
        Join({Alpha5Block(240, 100), ColourBlock(Blue565, Red565, Ramp), Alpha5Block(50, 150),
              ColourBlock(Red565, Blue565, Ramp)}),
        {{Blue, Red, 0xFF5500AA, 0xFFAA0055}, {Red, Blue, 0xFFAA0055, 0xFF5500AA}},
@@ -270,7 +270,7 @@ TEST_F(TextureFiles, DxtBlocksDecodeToTheirExactColours) {
 TEST_F(TextureFiles, DxtImageSmallerThanABlockKeepsItsTopLeftCorner) {
   Loaded result =
       Load(Put("corner.dds",
-               imagefiles::DdsBytes(2, 2, DdsFormat::DXT1, ColourBlock(Red565, Green565, Ramp))));
+               imagefiles::DdsBytes(2, 2, DdsFormat::kDxt1, ColourBlock(Red565, Green565, Ramp))));
   ASSERT_EQ(result.result, D3D_OK);
   const Picture texels = Texels(result.texture);
   ASSERT_EQ(texels.width, 2u);
@@ -281,7 +281,7 @@ TEST_F(TextureFiles, DxtImageSmallerThanABlockKeepsItsTopLeftCorner) {
 
 TEST_F(TextureFiles, DxtEncodersOfTheTestFilesDecodeBack) {
   // Two RGB565 colours per 4 × 4 block (and transparency for DXT1), which
-  // the simple encoders reproduce exactly.
+  // the imaging library's encoders reproduce exactly.
   Picture source{8, 8, {}};
   for (unsigned y = 0; y < 8; ++y)
     for (unsigned x = 0; x < 8; ++x)
@@ -296,10 +296,10 @@ TEST_F(TextureFiles, DxtEncodersOfTheTestFilesDecodeBack) {
     const Picture& picture;
     DdsFormat format;
     int alphaTolerance;
-  } cases[] = {{"opaque.dds", source, DdsFormat::DXT1, 0},
-               {"holes.dds", holes, DdsFormat::DXT1, 0},
-               {"faded3.dds", faded, DdsFormat::DXT3, 8},
-               {"faded5.dds", faded, DdsFormat::DXT5, 8}};
+  } cases[] = {{"opaque.dds", source, DdsFormat::kDxt1, 0},
+               {"holes.dds", holes, DdsFormat::kDxt1, 0},
+               {"faded3.dds", faded, DdsFormat::kDxt3, 8},
+               {"faded5.dds", faded, DdsFormat::kDxt5, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Loaded result = Load(Put(c.name, imagefiles::DdsBytes(c.picture, c.format)));
@@ -452,18 +452,18 @@ TEST_F(TextureFiles, DamagedFilesFailCleanly) {
   const Picture small = imagefiles::Filled(8, 8, 0xFF336699);
   std::vector<uint8_t> png = imagefiles::PngBytes(small);
   png.resize(png.size() / 2);
-  std::vector<uint8_t> dxt5 = imagefiles::DdsBytes(small, DdsFormat::DXT5);
+  std::vector<uint8_t> dxt5 = imagefiles::DdsBytes(small, DdsFormat::kDxt5);
   dxt5.pop_back();
-  std::vector<uint8_t> argb = imagefiles::DdsBytes(small, DdsFormat::A8R8G8B8);
+  std::vector<uint8_t> argb = imagefiles::DdsBytes(small, DdsFormat::kArgb);
   argb.resize(argb.size() - 4);
-  std::vector<uint8_t> headerOnly = imagefiles::DdsBytes(small, DdsFormat::DXT1);
+  std::vector<uint8_t> headerOnly = imagefiles::DdsBytes(small, DdsFormat::kDxt1);
   headerOnly.resize(128);
   std::vector<uint8_t> shortHeader = headerOnly;
   shortHeader.resize(100);
   std::vector<uint8_t> huge =
-      imagefiles::DdsBytes(16384, 4, DdsFormat::DXT1, std::vector<uint8_t>(4096 * 8));
-  std::vector<uint8_t> empty = imagefiles::DdsBytes(0, 4, DdsFormat::DXT1, {});
-  std::vector<uint8_t> dxt2 = imagefiles::DdsBytes(small, DdsFormat::DXT3);
+      imagefiles::DdsBytes(16384, 4, DdsFormat::kDxt1, std::vector<uint8_t>(4096 * 8));
+  std::vector<uint8_t> empty = imagefiles::DdsBytes(0, 4, DdsFormat::kDxt1, {});
+  std::vector<uint8_t> dxt2 = imagefiles::DdsBytes(small, DdsFormat::kDxt3);
   dxt2[87] = '2';
   const std::string text = "this is not a picture, only text";
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "preview_run.h"
 #include "support/temp_folder.h"
+#include "telemetry_slots.h"
 
 namespace {
 
@@ -141,6 +143,60 @@ TEST(PreviewOutput, WritesTheTargetAndNamesIt) {
   EXPECT_EQ(err.str(), "");
   EXPECT_TRUE(std::filesystem::is_regular_file(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".partial"));
+}
+
+// The names the usage lists are the telemetry table's, in its order.
+TEST(TelemetryNames, UsageListsEveryNameOfTheTable) {
+  std::istringstream names(kPreviewUsage.substr(kPreviewUsage.find("\nnames:") + 8));
+  std::vector<std::string> listed;
+  for (std::string word; names >> word;) listed.push_back(word);
+  std::vector<std::string> table;
+  for (const TelemetrySlot& slot : kTelemetrySlots) table.push_back(slot.name);
+  EXPECT_EQ(listed, table);
+}
+
+// A value given by name is what the named operation then gives, through
+// the slot of Game::Api the table says, and is accepted by --set.
+TEST(TelemetryNames, EachNameSetsWhatItsOperationGives) {
+  for (const TelemetrySlot& slot : kTelemetrySlots) {
+    SCOPED_TRACE(slot.name);
+    EXPECT_EQ(FindTelemetryName(slot.name), &slot);
+    EXPECT_EQ(FindTelemetryGetter(slot.getter), &slot);
+    std::visit(
+        [&](auto binding) {
+          // A pointer to a virtual operation holds 1 + its offset in the table.
+          uintptr_t entry;
+          std::memcpy(&entry, &binding.get, sizeof entry);
+          EXPECT_EQ(entry, 1 + sizeof(void*) * static_cast<uintptr_t>(slot.slot));
+
+          using T = std::remove_reference_t<decltype(ScriptedGame().*binding.field)>;
+          ScriptedGame game;
+          Game::Api& api = game;
+          const T before = (api.*binding.get)();
+          std::string text;
+          T expected;
+          if constexpr (std::is_same_v<T, float>)
+            text = "6250.5", expected = 6250.5f;
+          else if constexpr (std::is_same_v<T, int>)
+            text = "4", expected = 4;
+          else if constexpr (std::is_same_v<T, bool>)
+            text = before ? "0" : "1", expected = !before;
+          else
+            text = "HZ_RAPIDO", expected = text;
+          ASSERT_NE(before, expected);
+          ASSERT_TRUE(game.Set(slot.name, text));
+          EXPECT_EQ((api.*binding.get)(), expected);
+          EXPECT_EQ(game.*binding.field, expected);
+
+          PreviewOptions options;
+          std::string error;
+          EXPECT_TRUE(ParseOptions({"--set", std::string(slot.name) + "=" + text}, options, error))
+              << error;
+        },
+        slot.binding);
+  }
+  EXPECT_EQ(FindTelemetryName("GetRpm"), nullptr);
+  EXPECT_EQ(FindTelemetryGetter("rpm"), nullptr);
 }
 
 }  // namespace

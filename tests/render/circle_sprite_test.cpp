@@ -46,9 +46,9 @@ double Wrap(double degrees) {
 
 class CircleSpriteTest : public RenderFixture {
  protected:
-  Zeroed<CircleSprite> Make(D3DXVECTOR2 maskSize, D3DCOLOR texel = 0xFFFFFFFF) {
-    return MakeZeroed<CircleSprite>(device, Texture("arc.png", Filled(16, 16, texel)), false,
-                                    maskSize);
+  std::unique_ptr<CircleSprite> Make(D3DXVECTOR2 maskSize, D3DCOLOR texel = 0xFFFFFFFF) {
+    return std::make_unique<CircleSprite>(device, Texture("arc.png", Filled(16, 16, texel)), false,
+                                          maskSize);
   }
   // Computes the mask of `sprite` for the arc into plain memory.
   static MaskBuffer Fill(CircleSprite& sprite, float start, float end, D3DXVECTOR2 pivot,

@@ -108,10 +108,10 @@ TEST_F(GameDevice, AFrameOfSpritesLeavesTheGamesStateAndReleasesEverything) {
   UseDevice(32, 32);
   SetLikeAGame();
   const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
-  auto plain = MakeZeroed<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
-  auto screen = MakeZeroed<Sprite>(device, picture, true, D3DXVECTOR2(0, 0));
-  auto sweep = MakeZeroed<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
-  auto zone = MakeZeroed<CircleSprite>(device, picture, true, D3DXVECTOR2(8, 8));
+  auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
+  auto screen = std::make_unique<Sprite>(device, picture, true, D3DXVECTOR2(0, 0));
+  auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
+  auto zone = std::make_unique<CircleSprite>(device, picture, true, D3DXVECTOR2(8, 8));
   const GameState before = Read(device);
   standin::ClearCallLog();
 

@@ -70,8 +70,8 @@ int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) 
 
 class SpriteTest : public RenderFixture {
  protected:
-  Zeroed<Sprite> Make(const std::string& path, bool blendMode = false) {
-    return MakeZeroed<Sprite>(device, path, blendMode, kNoMask);
+  std::unique_ptr<Sprite> Make(const std::string& path, bool blendMode = false) {
+    return std::make_unique<Sprite>(device, path, blendMode, kNoMask);
   }
 };
 

@@ -22,8 +22,8 @@ TEST(Fnv1a, MatchesTheReferenceValues) {
 
 class TextureCache : public RenderFixture {
  protected:
-  Zeroed<Sprite> Make(const std::string& path) {
-    return MakeZeroed<Sprite>(device, path, false, kNoMask);
+  std::unique_ptr<Sprite> Make(const std::string& path) {
+    return std::make_unique<Sprite>(device, path, false, kNoMask);
   }
   static size_t Loads() { return standin::CallsNamed("D3DXCreateTextureFromFileA").size(); }
 };
@@ -65,16 +65,16 @@ TEST_F(TextureCache, AFailedLoadThrowsTheMessageAndTheFileIsTriedAgain) {
   const std::string path = "hud\\missing.png";
   try {
     Make(path);
-    FAIL() << "no error text thrown";
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Unable to load texture from: \nhud\\missing.png");
+    FAIL() << "no TextureError thrown";
+  } catch (const TextureError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to load texture from: \nhud\\missing.png");
   }
   EXPECT_TRUE(textureCache.empty());
   EXPECT_EQ(standin::Live().sprites, 0);
 
   Texture("hud/missing.png", Filled(4, 4, 0xFF00FF00));
   standin::FailNext("D3DXCreateTextureFromFileA");
-  EXPECT_THROW(Make(path), std::string);
+  EXPECT_THROW(Make(path), TextureError);
   auto sprite = Make(path);
   EXPECT_EQ(Loads(), 3u);
   EXPECT_EQ(standin::TexturePixel(sprite->texture, 0, 0), 0xFF00FF00u);

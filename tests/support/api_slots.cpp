@@ -2,30 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "telemetry_slots.h"
 
-double CallSlot(Game::Api& api, std::string_view slot) {
-  using Slot = double (*)(Game::Api&);
-  static const std::pair<std::string_view, Slot> slots[] = {
-      {"GetShakeFactor", [](Game::Api& a) -> double { return a.GetShakeFactor(); }},
-      {"GetBoost", [](Game::Api& a) -> double { return a.GetBoost(); }},
-      {"HasBoost", [](Game::Api& a) -> double { return a.HasBoost(); }},
-      {"GetNos", [](Game::Api& a) -> double { return a.GetNos(); }},
-      {"GetNosCount", [](Game::Api& a) -> double { return a.GetNosCount(); }},
-      {"HasNosCount", [](Game::Api& a) -> double { return a.HasNosCount(); }},
-      {"HasNos", [](Game::Api& a) -> double { return a.HasNos(); }},
-      {"HasSpeedbreaker", [](Game::Api& a) -> double { return a.HasSpeedbreaker(); }},
-      {"GetSpeedbreaker", [](Game::Api& a) -> double { return a.GetSpeedbreaker(); }},
-      {"GetSpeed", [](Game::Api& a) -> double { return a.GetSpeed(); }},
-      {"IsCarReady", [](Game::Api& a) -> double { return a.IsCarReady(); }},
-      {"GetRpm", [](Game::Api& a) -> double { return a.GetRpm(); }},
-      {"GetRedline", [](Game::Api& a) -> double { return a.GetRedline(); }},
-      {"GetGear", [](Game::Api& a) -> double { return a.GetGear(); }},
-      {"IsMetric", [](Game::Api& a) -> double { return a.IsMetric(); }},
-      {"IsInPerfectZone", [](Game::Api& a) -> double { return a.IsInPerfectZone(); }},
-  };
-  for (const auto& [name, call] : slots)
-    if (name == slot) return call(api);
-  ADD_FAILURE() << "no slot named " << slot;
-  return 0.0;
+Reading ReadSlot(Game::Api& api, std::string_view getter) {
+  if (getter == "GetDevicePointerAddress")
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(api.GetDevicePointerAddress()));
+  const TelemetrySlot* slot = FindTelemetryGetter(getter);
+  if (!slot) {
+    ADD_FAILURE() << "no slot named " << getter;
+    return Reading();
+  }
+  return std::visit([&](auto binding) -> Reading { return (api.*binding.get)(); }, slot->binding);
+}
+
+double CallSlot(Game::Api& api, std::string_view getter) {
+  return std::visit(
+      [&](const auto& value) -> double {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+          ADD_FAILURE() << getter << " gives no number";
+          return 0.0;
+        } else {
+          return static_cast<double>(value);
+        }
+      },
+      ReadSlot(api, getter));
+}
+
+void CopySlots(Game::Api& from, ScriptedGame& to) {
+  for (const TelemetrySlot& slot : kTelemetrySlots)
+    std::visit([&](auto binding) { to.*binding.field = (from.*binding.get)(); }, slot.binding);
 }

@@ -9,10 +9,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "hud/zeroed.h"
 #include "scripted_game.h"
 #include "standin/control.h"
 #include "support/image_files.h"
@@ -24,20 +22,6 @@ inline bool operator==(const RECT& a, const RECT& b) {
 }
 inline void PrintTo(const RECT& r, std::ostream* out) {
   *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-
-// Owns an object made by NewZeroed for the length of a test.
-struct ZeroedDelete {
-  template <class T>
-  void operator()(T* object) const {
-    DeleteZeroed(object);
-  }
-};
-template <class T>
-using Zeroed = std::unique_ptr<T, ZeroedDelete>;
-template <class T, class... Args>
-Zeroed<T> MakeZeroed(Args&&... args) {
-  return Zeroed<T>(NewZeroed<T>(std::forward<Args>(args)...));
 }
 
 // The call log without the calls that record a state block (from

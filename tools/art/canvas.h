@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/picture.h"
+
 namespace art {
 
 // A straight (not premultiplied) colour, every channel 0 to 1.
@@ -24,11 +26,7 @@ Rgba Faded(Rgba colour, float opacity);
 Rgba Mix(Rgba from, Rgba to, float t);
 
 // A finished picture: 0xAARRGGBB, not premultiplied, row-major, top row first.
-struct Picture {
-  unsigned width = 0;
-  unsigned height = 0;
-  std::vector<uint32_t> argb;
-};
+using imaging::Picture;
 
 struct Point {
   float x, y;

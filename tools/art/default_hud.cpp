@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
-#include "dds_writer.h"
 #include "dial_art.h"
-#include "png_writer.h"
+#include "imaging/dds.h"
+#include "imaging/picture_files.h"
 #include "readout_art.h"
 
 namespace art {
@@ -250,8 +249,12 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   const HudFonts* fonts = LoadHudFonts();
   const std::string licence = FontLicence();
   if (!fonts || licence.empty()) return {};
-  auto dxt = [](const Picture& picture) { return EncodeDds(picture, DdsFormat::kDxt5); };
-  auto argb = [](const Picture& picture) { return EncodeDds(picture, DdsFormat::kArgb); };
+  auto dxt = [](const Picture& picture) {
+    return imaging::EncodeDds(picture, imaging::DdsFormat::kDxt5);
+  };
+  auto argb = [](const Picture& picture) {
+    return imaging::EncodeDds(picture, imaging::DdsFormat::kArgb);
+  };
 
   const std::vector<std::string> rpm = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
   const std::vector<std::string> speed = {"0",   "40",  "80",  "120", "160",
@@ -288,8 +291,8 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   files.push_back({"rpm_bar.dds", dxt(SegmentedBar(256, 0.955f, 0.995f, false, 30))});
   files.push_back({"short_bar.dds", dxt(SegmentedBar(256, 0.95f, 0.99f, false, 12))});
   files.push_back({"nos_bar.dds", dxt(SegmentedBar(256, 0.955f, 0.99f, true, 16))});
-  files.push_back({"units.png", EncodePng(UnitLabels(256, 64, *fonts))});
-  files.push_back({"shift.png", EncodePng(ShiftIcon(128, theme.shiftBadge))});
+  files.push_back({"units.png", imaging::EncodePng(UnitLabels(256, 64, *fonts))});
+  files.push_back({"shift.png", imaging::EncodePng(ShiftIcon(128, theme.shiftBadge))});
   return files;
 }
 
@@ -298,13 +301,9 @@ bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return false;
-  for (const HudFile& file : files) {
-    std::ofstream out(std::filesystem::path(folder) / file.name,
-                      std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.bytes.data()),
-              static_cast<std::streamsize>(file.bytes.size()));
-    if (!out.flush()) return false;
-  }
+  for (const HudFile& file : files)
+    if (!imaging::WriteFile((std::filesystem::path(folder) / file.name).string(), file.bytes))
+      return false;
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "example_art.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <system_error>
 
@@ -9,7 +8,7 @@
 #include "default_hud.h"
 #include "dial_art.h"
 #include "hud_fonts.h"
-#include "png_writer.h"
+#include "imaging/picture_files.h"
 #include "readout_art.h"
 
 namespace {
@@ -113,15 +112,6 @@ std::vector<ExampleTexture> Textures() {
   };
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::error_code failure;
-  std::filesystem::create_directories(path.parent_path(), failure);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
 }  // namespace
 
 bool WriteExampleTextures(const std::string& examplesFolder) {
@@ -130,7 +120,9 @@ bool WriteExampleTextures(const std::string& examplesFolder) {
   if (!WriteDefaultHud(examplesFolder + "/default-hud/scripts/Dashwright")) return false;
   for (const ExampleTexture& texture : Textures()) {
     std::filesystem::path path = std::filesystem::path(examplesFolder) / texture.name;
-    if (!WriteFile(path, art::EncodePng(texture.draw(*fonts)))) return false;
+    std::error_code failure;
+    std::filesystem::create_directories(path.parent_path(), failure);
+    if (!imaging::WriteFile(path.string(), imaging::EncodePng(texture.draw(*fonts)))) return false;
   }
   return true;
 }

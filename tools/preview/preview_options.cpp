@@ -2,11 +2,32 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "contact_sheet.h"
 #include "scripted_game.h"
+#include "telemetry_slots.h"
 
-const char kPreviewUsage[] =
+namespace {
+
+// The names of the telemetry, wrapped as the rest of the usage is.
+std::string NamesLines() {
+  constexpr size_t kWidth = 80;
+  const std::string indent(10, ' ');
+  std::string text = "names:    ", line;
+  for (const TelemetrySlot& slot : kTelemetrySlots) {
+    if (!line.empty() && indent.size() + line.size() + 1 + std::strlen(slot.name) > kWidth) {
+      text += line + "\n" + indent;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(slot.name);
+  }
+  return text + line + "\n";
+}
+
+}  // namespace
+
+const std::string kPreviewUsage =
     "usage: dashwright-preview [--size WxH] [--set NAME=VALUE]... [--game DIR]\n"
     "                          [--frames N] [--dt MS] [--script FILE.csv | --sweep]\n"
     "                          [--sheet COLSxROWS] [--out FILE.png]\n"
@@ -22,9 +43,8 @@ const char kPreviewUsage[] =
     "          the end of the tachometer's scale if further, speed and gear following\n"
     "--sheet:  the frames side by side in one picture, each labelled; more frames\n"
     "          than tiles are sampled evenly, first and last included\n"
-    "frames:   --frames, else the script's rows, else the sheet's tiles, else 1\n"
-    "names:    rpm redline speed gear boost nos noscount speedbreaker shake metric\n"
-    "          perfect hasboost hasnos hasnoscount hasspeedbreaker ready car\n";
+    "frames:   --frames, else the script's rows, else the sheet's tiles, else 1\n" +
+    NamesLines();
 
 namespace {
 
@@ -80,11 +100,7 @@ std::string Mpixels(uint64_t pixels) { return std::to_string((pixels + (1 << 20)
 
 }  // namespace
 
-bool IsTelemetryName(const std::string& name) {
-  // Every name takes "0", so the one table of names in ScriptedGame decides.
-  ScriptedGame scratch;
-  return scratch.Set(name, "0");
-}
+bool IsTelemetryName(const std::string& name) { return FindTelemetryName(name) != nullptr; }
 
 bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
                   std::string& error) {

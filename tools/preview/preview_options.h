@@ -39,4 +39,5 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
 // True for the names --set and a script's header accept.
 bool IsTelemetryName(const std::string& name);
 
-extern const char kPreviewUsage[];
+// The names it lists are those of kTelemetrySlots.
+extern const std::string kPreviewUsage;

@@ -6,8 +6,8 @@
 
 #include "contact_sheet.h"
 #include "frame_label.h"
+#include "imaging/picture_files.h"
 #include "preview_session.h"
-#include "standin/control.h"
 #include "telemetry_script.h"
 
 namespace {
@@ -28,7 +28,7 @@ int FrameCount(const PreviewOptions& options, const TelemetryScript& script) {
 bool WritePicture(const Picture& picture, const std::string& path) {
   const std::string partial = path + ".partial";
   std::error_code error;
-  if (standin::WritePng(partial, picture.width, picture.height, picture.argb.data())) {
+  if (imaging::WritePng(partial, picture)) {
     std::filesystem::rename(partial, path, error);
     if (!error) return true;
   }

@@ -5,24 +5,30 @@
 #include <locale>
 #include <sstream>
 
+#include "telemetry_slots.h"
+
 namespace {
 
-bool ParseFloat(const std::string& text, float& out) {
+bool Parse(const std::string& text, float& out) {
   std::istringstream in(text);
   in.imbue(std::locale::classic());
   float v;
   if (!(in >> v) || !(in >> std::ws).eof()) {
     // istream refuses "nan" and "inf"; a preview of broken telemetry needs them.
-    if (text == "nan") v = std::nanf("");
-    else if (text == "inf") v = INFINITY;
-    else if (text == "-inf") v = -INFINITY;
-    else return false;
+    if (text == "nan")
+      v = std::nanf("");
+    else if (text == "inf")
+      v = INFINITY;
+    else if (text == "-inf")
+      v = -INFINITY;
+    else
+      return false;
   }
   out = v;
   return true;
 }
 
-bool ParseInt(const std::string& text, int& out) {
+bool Parse(const std::string& text, int& out) {
   char* end = nullptr;
   long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0') return false;
@@ -30,42 +36,22 @@ bool ParseInt(const std::string& text, int& out) {
   return true;
 }
 
-bool ParseBool(const std::string& text, bool& out) {
+bool Parse(const std::string& text, bool& out) {
   int v;
-  if (!ParseInt(text, v)) return false;
+  if (!Parse(text, v)) return false;
   out = v != 0;
+  return true;
+}
+
+bool Parse(const std::string& text, std::string& out) {
+  out = text;
   return true;
 }
 
 }  // namespace
 
 bool ScriptedGame::Set(const std::string& name, const std::string& value) {
-  if (name == "car") {
-    car = value;
-    return true;
-  }
-  struct FloatField { const char* name; float ScriptedGame::*field; };
-  static const FloatField floats[] = {
-      {"rpm", &ScriptedGame::rpm},       {"redline", &ScriptedGame::redline},
-      {"speed", &ScriptedGame::speed},   {"boost", &ScriptedGame::boost},
-      {"nos", &ScriptedGame::nos},       {"speedbreaker", &ScriptedGame::speedbreaker},
-      {"shake", &ScriptedGame::shake},
-  };
-  for (const FloatField& f : floats)
-    if (name == f.name) return ParseFloat(value, this->*f.field);
-  if (name == "gear") return ParseInt(value, gear);
-  if (name == "noscount") return ParseInt(value, nosCount);
-  struct BoolField { const char* name; bool ScriptedGame::*field; };
-  static const BoolField bools[] = {
-      {"metric", &ScriptedGame::metric},
-      {"perfect", &ScriptedGame::perfect},
-      {"hasboost", &ScriptedGame::hasBoost},
-      {"hasnos", &ScriptedGame::hasNos},
-      {"hasnoscount", &ScriptedGame::hasNosCount},
-      {"hasspeedbreaker", &ScriptedGame::hasSpeedbreaker},
-      {"ready", &ScriptedGame::ready},
-  };
-  for (const BoolField& b : bools)
-    if (name == b.name) return ParseBool(value, this->*b.field);
-  return false;
+  const TelemetrySlot* slot = FindTelemetryName(name);
+  return slot && std::visit([&](auto binding) { return Parse(value, this->*binding.field); },
+                            slot->binding);
 }

@@ -27,10 +27,9 @@ class ScriptedGame : public Game::BaseGame {
   bool IsInPerfectZone() override { return perfect; }
   std::string GetCarName() override { return car; }
 
-  // Sets one value by its command-line name (rpm, redline, speed, gear,
-  // boost, nos, noscount, speedbreaker, shake, metric, perfect, hasboost,
-  // hasnos, hasnoscount, hasspeedbreaker, ready, car). False for an unknown
-  // name or a value that is not a number.
+  // Sets one value by its command-line name (kTelemetrySlots in
+  // telemetry_slots.h). False for an unknown name or a value that is not a
+  // number.
   bool Set(const std::string& name, const std::string& value);
 
   IDirect3DDevice9* device = nullptr;

@@ -1,0 +1,35 @@
+#include "plugin_file_x86.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "plugin_host_x86.h"
+
+namespace pehost {
+
+std::string PluginPath() { return DW_PLUGIN_ASI; }
+
+namespace {
+
+std::string MissingPluginLine() {
+  return "no " + PluginPath() +
+         ": build it first (cmake --preset win32 && cmake --build --preset win32), as make test "
+         "does";
+}
+
+bool PluginRequired() {
+  const char* required = std::getenv("DW_REQUIRE_PLUGIN");
+  return required && *required && std::string(required) != "0";
+}
+
+}  // namespace
+
+void ReadPluginOrSkip(std::vector<uint8_t>& file) {
+  file = ReadWholeFile(PluginPath());
+  if (!file.empty()) return;
+  if (PluginRequired()) FAIL() << MissingPluginLine();
+  GTEST_SKIP() << MissingPluginLine();
+}
+
+}  // namespace pehost
