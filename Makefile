@@ -1,5 +1,5 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test check preview docs deps bench package clean
+.PHONY: test check preview docs deps bench package clean fuzz-long
 
 # make check [PRESET=native|i386|win32|fuzz] [SUITE=folder]: builds and runs
 # one flavour's tests, or only the test program of one folder of tests/.
@@ -47,6 +47,14 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench
 	@sh tests/bench/run.sh build/bench
+
+# make fuzz-long FUZZ_SECONDS=N: each fuzz target for N seconds, one after
+# another, with its corpus and the key dictionary (tests/fuzz/run-long.sh).
+FUZZ_SECONDS ?= 600
+fuzz-long: deps
+	@[ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check
+	@sh tests/fuzz/run-long.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build out dist

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d3dx9.h"
@@ -14,7 +16,7 @@ namespace standin {
 
 // ---- The simulated game process ------------------------------------------
 
-// Forgets everything below: game folder, entry point, loaded modules, keys,
+// Forgets everything below: game folder, held files, entry point, loaded modules, keys,
 // message boxes, windows, clock, failures, call log and the objects'
 // live counts. Tests call it in their set-up.
 void ResetProcess();
@@ -27,6 +29,19 @@ void SetGameFolder(const std::string& hostFolder,
                    const std::string& exeWindowsPath = "C:\\Games\\Racer\\Racer.exe");
 // The host path a Windows path maps to; empty when it lies outside the game.
 std::string HostPath(const std::string& windowsPath);
+
+// Holds the folder `hostFolder` of this machine, and everything below it, in
+// memory: from then on the file functions and D3DX's file loaders find there
+// only the files HoldFile puts, never the disk, by the same rules (names
+// match without regard to case, a folder is no file). Fuzzing runs
+// thousands of games a second this way. ResetProcess lets go of it.
+void HoldFolderInMemory(const std::string& hostFolder);
+// Puts a file into a held folder ('/' between folders), replacing one of the
+// same name and making the folders on its way. False when `hostPath` lies in
+// no held folder, is a folder, or passes through a file.
+bool HoldFile(const std::string& hostPath, std::string_view content);
+// The content of a held file; none for anything else.
+std::optional<std::string> HeldFile(const std::string& hostPath);
 
 // The executable's image as GetModuleHandleA(NULL) returns it: a DOS header
 // and a PE header whose AddressOfEntryPoint tests choose.
@@ -71,7 +86,7 @@ void JoinThreads();
 // Makes the next `times` calls of a platform function fail, by its Win32 or
 // D3DX name: "D3DXCreateSprite", "D3DXGetImageInfoFromFileA",
 // "D3DXCreateTextureFromFileA", "D3DXCreateFontA", "CreateTexture",
-// "LockRect", "SetWindowLongA", "VirtualProtect".
+// "LockRect", "GetLevelDesc", "SetWindowLongA", "VirtualProtect".
 void FailNext(const std::string& function, int times = 1);
 // Consumes one pending failure of `function`; used by the stand-in itself.
 bool TakeFailure(const char* function);

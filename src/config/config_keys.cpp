@@ -11,6 +11,7 @@ constexpr KeyEncoding kInteger = KeyEncoding::kInteger;
 constexpr KeyEncoding kFloat = KeyEncoding::kFloat;
 constexpr KeyEncoding kTexture = KeyEncoding::kTexture;
 constexpr KeyEncoding kText = KeyEncoding::kText;
+constexpr KeyEncoding kAnchor = KeyEncoding::kAnchor;
 
 // Enabled comes first: HUD_ElementConfig::Read reads the others only when
 // it is on.
@@ -20,6 +21,7 @@ constexpr KeySpec<Element> kElementKeys[] = {
     {"Size", kFloat, &Element::Size},
     {"PositionX", kFloat, VectorPart<Element>{&Element::Position, &D3DXVECTOR2::x}},
     {"PositionY", kFloat, VectorPart<Element>{&Element::Position, &D3DXVECTOR2::y}},
+    {"Anchor", kAnchor, &Element::Anchor},
     {"Color", kColour, &Element::Color},
 };
 
@@ -116,6 +118,7 @@ constexpr SettingSpec kSettingKeys[] = {
     {kGeneralSection, {"Scale", kFloat, &Config::Scale, 1.0f}},
     {kGeneralSection, {"OffsetX", kFloat, VectorPart<Config>{&Config::Offset, &D3DXVECTOR2::x}}},
     {kGeneralSection, {"OffsetY", kFloat, VectorPart<Config>{&Config::Offset, &D3DXVECTOR2::y}}},
+    {kGeneralSection, {"Anchor", kAnchor, &Config::Anchor}},
     {kGeneralSection, {"HotReloadKey", kInteger, &Config::HotReloadKey}},
     {kGeneralSection, {"ShowDebugInfo", kSwitch, &Config::ShowDebugInfo}},
     {kGeneralSection, {"CustomCarHUDs", kInteger, &Config::CustomCarHUDs}},

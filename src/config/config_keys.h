@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "config/anchor.h"
 #include "config/hud_config.h"
 #include "config/ini_reader.h"
 
@@ -22,6 +23,7 @@ enum class KeyEncoding {
   kFloat,
   kTexture,  // text, prefixed with the HUD folder unless empty
   kText,
+  kAnchor,  // one of AnchorNames(); anything else is BottomRight
 };
 
 template <class Record>
@@ -32,8 +34,9 @@ struct VectorPart {
 
 // Where a key's value goes; nothing for settings used only while loading.
 template <class Record>
-using KeyField = std::variant<std::monostate, bool Record::*, int32_t Record::*, D3DCOLOR Record::*,
-                              float Record::*, std::string Record::*, VectorPart<Record>>;
+using KeyField =
+    std::variant<std::monostate, bool Record::*, int32_t Record::*, D3DCOLOR Record::*,
+                 float Record::*, std::string Record::*, VectorPart<Record>, Anchor Record::*>;
 
 template <class Record>
 struct KeySpec {
@@ -117,5 +120,13 @@ void ReadKey(const KeySpec<Record>& entry, Record& record, const IniReader& read
                            : reader.ReadString(section, key, "");
   } else if (auto* part = std::get_if<VectorPart<Record>>(&entry.field)) {
     record.*(part->vector).*(part->part) = reader.ReadFloat(section, key, entry.defaultValue);
+  } else if (auto* field = std::get_if<Anchor Record::*>(&entry.field)) {
+    // Missing or empty, the key leaves the anchor the record already has:
+    // for a section of the HUD that is the settings' anchor.
+    const std::string text = reader.ReadString(section, key, "");
+    if (text.empty()) return;
+    Anchor anchor = Anchor::BottomRight;
+    ParseAnchor(text, &anchor);
+    record.*(*field) = anchor;
   }
 }

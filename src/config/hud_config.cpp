@@ -68,5 +68,8 @@ void HUD_GaugeConfig::Read(const IniReader& reader, const char* section) {
 }
 
 void HUD_Config::Read(const IniReader& reader) {
-  ForEachSection(*this, [&](const char* section, auto& record) { record.Read(reader, section); });
+  ForEachSection(*this, [&](const char* section, auto& record) {
+    record.Anchor = Anchor;
+    record.Read(reader, section);
+  });
 }

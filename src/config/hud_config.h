@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/anchor.h"
 #include "config/ini_reader.h"
 #include "system.h"
 
@@ -15,6 +16,7 @@ struct HUD_ElementConfig {
   float Size = 0.0f;
   D3DXVECTOR2 Position{0.0f, 0.0f};
   D3DCOLOR Color = 0;
+  ::Anchor Anchor = ::Anchor::BottomRight;
 
   void Read(const IniReader& reader, const char* section);
   // The HUD folder followed by the key's value; empty when the value is.
@@ -146,13 +148,15 @@ struct HUD_Config {
   HUD_ShiftIconConfig shiftIcon;
   float Scale = 0.0f;
   D3DXVECTOR2 Offset{0.0f, 0.0f};
+  ::Anchor Anchor = ::Anchor::BottomRight;
   int32_t HotReloadKey = 0;
   bool ShowDebugInfo = false;
   int32_t CustomCarHUDs = 0;
   float ShakeAmount = 0.0f;
 
   // The fifteen sections of a HUD description file; the settings at the end
-  // come from the settings file instead.
+  // come from the settings file instead, and are read first: a section
+  // without an anchor of its own takes the settings' one.
   void Read(const IniReader& reader);
 };
 

@@ -25,20 +25,28 @@ bool IniReader::StartsWith(std::string_view text, std::string_view prefix, bool 
 std::string& IniReader::Trim(std::string& text, bool left, bool right) {
   // A byte-order mark goes on every trim, so that the one at the start of a
   // file never reaches a section name or key.
-  size_t marks = 0;
-  while (text.size() - marks >= kByteOrderMark.size() &&
-         std::string_view(text).substr(marks, kByteOrderMark.size()) == kByteOrderMark)
-    marks += kByteOrderMark.size();
-  text.erase(0, marks);
+  const auto dropMarks = [&text] {
+    size_t marks = 0;
+    while (text.size() - marks >= kByteOrderMark.size() &&
+           std::string_view(text).substr(marks, kByteOrderMark.size()) == kByteOrderMark)
+      marks += kByteOrderMark.size();
+    text.erase(0, marks);
+    return marks > 0;
+  };
+  dropMarks();
   if (right) {
     size_t end = text.size();
     while (end > 0 && IsIniSpace(text[end - 1])) --end;
     text.erase(end);
   }
   if (left) {
-    size_t start = 0;
-    while (start < text.size() && IsIniSpace(text[start])) ++start;
-    text.erase(0, start);
+    // Blanks and marks may alternate: a mark behind a blank would otherwise
+    // survive here and uncover the blank after it in a later trim.
+    do {
+      size_t start = 0;
+      while (start < text.size() && IsIniSpace(text[start])) ++start;
+      text.erase(0, start);
+    } while (dropMarks());
   }
   return text;
 }

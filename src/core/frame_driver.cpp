@@ -15,10 +15,14 @@ PerformanceClock::time_point lastFrameTime = PerformanceClock::now();
 
 namespace {
 
+// The car's name as last asked; kept so that asking again every frame reuses
+// its storage.
+std::string carName;
+
 // A new car needs another HUD file unless neither it nor the car before it
 // has a HUD of its own.
 void FollowCarChange() {
-  std::string carName = CurrentGame->GetCarName();
+  CurrentGame->CopyCarName(carName);
   if (carName.empty() || carName == lastCarName) return;
   lastCarName = carName;
   const bool has = CarHasOwnHud(carName);

@@ -110,6 +110,6 @@ bool Alder::IsMetric() { return Host::ReadFlag({0x78A3F5}); }
 
 bool Alder::IsInPerfectZone() { return false; }
 
-std::string Alder::GetCarName() { return Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}); }
+void Alder::CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
 }  // namespace Game

@@ -6,7 +6,7 @@
 
 namespace Game {
 
-class Alder : public BaseGame {
+class Alder : public HostGame {
  public:
   // Redirects the host's HUD-flags call to the filter.
   Alder();
@@ -26,7 +26,7 @@ class Alder : public BaseGame {
   bool IsMetric() override;
   bool IsInPerfectZone() override;
   // Read whether or not the car is ready.
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

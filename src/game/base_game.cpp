@@ -12,4 +12,12 @@ bool BaseGame::HasNosCount() { return false; }
 
 bool BaseGame::HasSpeedbreaker() { return true; }
 
+void BaseGame::CopyCarName(std::string& name) { name = GetCarName(); }
+
+std::string HostGame::GetCarName() {
+  std::string name;
+  CopyCarName(name);
+  return name;
+}
+
 }  // namespace Game

@@ -12,6 +12,17 @@ class BaseGame : public Api {
   int GetNosCount() override;
   bool HasNosCount() override;
   bool HasSpeedbreaker() override;
+  // GetCarName's answer, for an adapter that holds the name itself (the
+  // scripted game of the tools).
+  void CopyCarName(std::string& name) override;
+};
+
+// The editions' adapters read the car's name from the host straight into
+// the caller's string; GetCarName makes a string of its own from that.
+class HostGame : public BaseGame {
+ public:
+  std::string GetCarName() final;
+  void CopyCarName(std::string& name) override = 0;
 };
 
 }  // namespace Game

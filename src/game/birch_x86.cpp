@@ -102,6 +102,6 @@ bool Birch::IsMetric() { return Host::ReadFlag({0x83AA1A}); }
 
 bool Birch::IsInPerfectZone() { return false; }
 
-std::string Birch::GetCarName() { return Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}); }
+void Birch::CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
 }  // namespace Game

@@ -6,7 +6,7 @@
 
 namespace Game {
 
-class Birch : public BaseGame {
+class Birch : public HostGame {
  public:
   // Redirects the host's HUD-flags call to the filter.
   Birch();
@@ -26,7 +26,7 @@ class Birch : public BaseGame {
   bool IsMetric() override;
   bool IsInPerfectZone() override;
   // Read whether or not the car is ready.
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

@@ -18,12 +18,12 @@ constexpr unsigned kReplacedBits[] = {1, 11, 17, 18, 27};
 
 }  // namespace
 
-uint8_t readyFlag = 0;
-uint8_t nitrousFlag = 0;
-uint8_t boostFlag = 0;
+std::atomic<bool> readyFlag{false};
+std::atomic<bool> nitrousFlag{false};
+std::atomic<bool> boostFlag{false};
 
 uint64_t Filter(void* object, uint64_t flags) {
-  readyFlag = 0;
+  readyFlag = false;
   if (Host::PlainCall<uint8_t>(kSkipFilterCheck) != 0) return flags;
   readyFlag = TestBit64(flags, kReadyBit) && Host::MemberCall<uint8_t>(kCarConfirmed, object) != 0;
   nitrousFlag = TestBit64(flags, kNitrousBit);

@@ -4,16 +4,20 @@
 // because the instruction-level stubs write and call them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/host_call_x86.h"
 
 namespace Game::CedarHost {
 
-// Written by the host's threads as they pass the patched code.
-extern uint8_t readyFlag asm("dashwright_cedar_ready");
-extern uint8_t nitrousFlag;
-extern uint8_t boostFlag;
+// Written by the host's threads as they pass the patched code, read by the
+// render thread. A stub clears the ready flag with a byte store of its own.
+extern std::atomic<bool> readyFlag asm("dashwright_cedar_ready");
+extern std::atomic<bool> nitrousFlag;
+extern std::atomic<bool> boostFlag;
+static_assert(sizeof(std::atomic<bool>) == 1 && std::atomic<bool>::is_always_lock_free,
+              "the stub's byte store must be a whole store of the flag");
 
 // Records the bits of `flags` that tell about the player car and clears the
 // ones of the HUD parts drawn here instead. Called from the stubs with the

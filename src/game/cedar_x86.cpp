@@ -57,8 +57,11 @@ bool Cedar::IsMetric() { return Host::ReadFlag({kOptions, 0x10, 0x3B}); }
 
 bool Cedar::IsInPerfectZone() { return Host::ReadFlag({kPlayer, 0x2C4, 0x65}); }
 
-std::string Cedar::GetCarName() {
-  return IsCarReady() ? Host::ReadText({kCarNameBase, 0x10, 0x1C, 0x0}) : std::string();
+void Cedar::CopyCarName(std::string& name) {
+  if (IsCarReady())
+    Host::ReadText({kCarNameBase, 0x10, 0x1C, 0x0}, name);
+  else
+    name.clear();
 }
 
 }  // namespace Game

@@ -6,7 +6,7 @@
 
 namespace Game {
 
-class Cedar : public BaseGame {
+class Cedar : public HostGame {
  public:
   // Redirects the host's HUD-flags call to the filter and makes the host's
   // pass through 0x57D0F0 mark the HUD not ready.
@@ -25,7 +25,7 @@ class Cedar : public BaseGame {
   int GetGear() override;
   bool IsMetric() override;
   bool IsInPerfectZone() override;
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 
  protected:
   // For an executable whose HUD-flags bit set is filtered elsewhere: only

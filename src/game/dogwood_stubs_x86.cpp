@@ -1,5 +1,6 @@
 #include "game/dogwood_stubs_x86.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/frame_driver.h"
@@ -15,13 +16,26 @@ __attribute__((used)) const uint32_t filterContinue = 0x58CA5A;
 __attribute__((used)) const uint32_t endSceneContinue = 0x6E75BD;
 __attribute__((used)) const uint32_t resetContinue = 0x6DB16D;
 
-// The frame driver's two routines, for the stubs to call.
-extern void(WINAPI* const renderHud)(IDirect3DDevice9*) asm("dashwright_dogwood_render_hud");
-extern void(WINAPI* const releaseHud)(IDirect3DDevice9*,
-                                      D3DPRESENT_PARAMETERS*) asm("dashwright_dogwood_release_hud");
-__attribute__((used)) void(WINAPI* const renderHud)(IDirect3DDevice9*) = &RenderHud;
-__attribute__((used)) void(WINAPI* const releaseHud)(IDirect3DDevice9*,
-                                                     D3DPRESENT_PARAMETERS*) = &ReleaseHud;
+namespace {
+
+void WINAPI DrawNothing(IDirect3DDevice9*) {}
+void WINAPI ReleaseNothing(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*) {}
+
+}  // namespace
+
+// What the stubs call: nothing until AttachHud() gives them the frame
+// driver's two routines. Each is read and written whole (an aligned word),
+// so a host thread in a stub finds one routine or the other.
+extern std::atomic<RenderRoutine> renderHud asm("dashwright_dogwood_render_hud");
+extern std::atomic<ReleaseRoutine> releaseHud asm("dashwright_dogwood_release_hud");
+__attribute__((used)) constinit std::atomic<RenderRoutine> renderHud{&DrawNothing};
+__attribute__((used)) constinit std::atomic<ReleaseRoutine> releaseHud{&ReleaseNothing};
+static_assert(sizeof renderHud == 4 && alignof(std::atomic<RenderRoutine>) == 4);
+
+void AttachHud() {
+  renderHud.store(&RenderHud);
+  releaseHud.store(&ReleaseHud);
+}
 
 __attribute__((naked)) void PostCallFilterStub() {
   asm("pushl %ebx\n\t"

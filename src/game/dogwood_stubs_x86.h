@@ -2,7 +2,17 @@
 // modification jumps into.
 #pragma once
 
+#include "system.h"
+
 namespace Game::DogwoodHost {
+
+using RenderRoutine = void(WINAPI*)(IDirect3DDevice9*);
+using ReleaseRoutine = void(WINAPI*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
+
+// The stubs below draw and release nothing until this gives them the frame
+// driver's RenderHud and ReleaseHud, so they can be written into the host
+// before the plug-in is ready to draw.
+void AttachHud();
 
 // Written over the two instructions after the host's HUD-flags call at
 // 0x58CA50 (`mov edi, eax; cmp edi, [esi + 0x18]`): filters the bit set in

@@ -11,10 +11,12 @@ namespace Game {
 class Dogwood : public Cedar {
  public:
   // The host's HUD-flags call stays as the host (and the modification) has
-  // it: the bit set is filtered once, after the call.
+  // it: the bit set is filtered once, after the call. Patches the host's
+  // EndScene and Reset call sites too, whose stubs draw nothing yet.
   Dogwood();
 
-  // Patches the host's EndScene and Reset call sites; waits for nothing.
+  // From now on the EndScene and Reset call sites draw and release the HUD;
+  // waits for nothing.
   void Init() override;
   bool HasSpeedbreaker() override;
 };

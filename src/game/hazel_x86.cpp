@@ -32,14 +32,10 @@ constexpr uint32_t kCarNameBase = 0xA9F168;
 constexpr unsigned kDrivingHudBit = 1;
 constexpr unsigned kReplacedBits[] = {1, 11, 18};
 
-// Written by the host's threads as they pass the redirected calls.
-uint8_t hostHudShown = 0;
-double capturedShake = 0.0;
-
 // Reached by the host's call at kHudFlagsSite in place of kHudFlagsFunction.
 uint32_t HOST_THISCALL HudFlagsFilter(void* object, uint32_t argument) {
   uint32_t flags = Host::MemberCall<uint32_t>(kHudFlagsFunction, object, argument);
-  hostHudShown = TestBit32(flags, kDrivingHudBit);
+  HazelHost::hostHudShown = TestBit32(flags, kDrivingHudBit);
   for (unsigned bit : kReplacedBits) ClearBit32(flags, bit);
   return flags;
 }
@@ -48,11 +44,18 @@ uint32_t HOST_THISCALL HudFlagsFilter(void* object, uint32_t argument) {
 // host gets the value unchanged.
 double HOST_THISCALL ShakeCapture(void* object, float argument) {
   double shake = Host::MemberCall<double>(kShakeFunction, object, argument);
-  capturedShake = shake;
+  HazelHost::capturedShake = shake;
   return shake;
 }
 
 }  // namespace
+
+namespace HazelHost {
+
+std::atomic<bool> hostHudShown{false};
+std::atomic<double> capturedShake{0.0};
+
+}  // namespace HazelHost
 
 Hazel::Hazel() {
   MakeCall(kHudFlagsSite, reinterpret_cast<uintptr_t>(&HudFlagsFilter));
@@ -63,7 +66,7 @@ IDirect3DDevice9** Hazel::GetDevicePointerAddress() {
   return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
 }
 
-float Hazel::GetShakeFactor() { return static_cast<float>(1.0 - capturedShake); }
+float Hazel::GetShakeFactor() { return static_cast<float>(1.0 - HazelHost::capturedShake); }
 
 float Hazel::GetBoost() { return IsCarReady() ? Host::OutCall<float>(kBoost).value : 0.0f; }
 
@@ -83,7 +86,8 @@ float Hazel::GetSpeed() { return Host::OutCall<float>(kSpeed).value; }
 bool Hazel::IsCarReady() {
   Host::OutCallResult<int32_t> first = Host::OutCall<int32_t>(kFirstReadyCheck);
   Host::OutCallResult<int32_t> second = Host::OutCall<int32_t>(kSecondReadyCheck);
-  return first.value != 0 && first.flag && hostHudShown && second.value != 0 && second.flag;
+  return first.value != 0 && first.flag && HazelHost::hostHudShown && second.value != 0 &&
+         second.flag;
 }
 
 float Hazel::GetRpm() { return Host::OutCall<float>(kRpm).value; }
@@ -101,8 +105,11 @@ bool Hazel::IsMetric() {
 
 bool Hazel::IsInPerfectZone() { return Host::OutCall<int32_t>(kPerfectZone).value != 0; }
 
-std::string Hazel::GetCarName() {
-  return IsCarReady() ? Host::ReadText({kCarNameBase, 0x24, 0x20, 0x0}) : std::string();
+void Hazel::CopyCarName(std::string& name) {
+  if (IsCarReady())
+    Host::ReadText({kCarNameBase, 0x24, 0x20, 0x0}, name);
+  else
+    name.clear();
 }
 
 }  // namespace Game

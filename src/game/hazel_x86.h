@@ -3,11 +3,24 @@
 // and how hard the host shakes it.
 #pragma once
 
+#include <atomic>
+
 #include "game/base_game.h"
 
 namespace Game {
 
-class Hazel : public BaseGame {
+namespace HazelHost {
+
+// Written by the host's threads as they pass the redirected calls, read by
+// the render thread.
+extern std::atomic<bool> hostHudShown;
+extern std::atomic<double> capturedShake;
+static_assert(std::atomic<double>::is_always_lock_free,
+              "a host thread must never wait for the render thread's lock");
+
+}  // namespace HazelHost
+
+class Hazel : public HostGame {
  public:
   // Redirects the host's HUD-flags call and its shake call.
   Hazel();
@@ -26,7 +39,7 @@ class Hazel : public BaseGame {
   int GetGear() override;
   bool IsMetric() override;
   bool IsInPerfectZone() override;
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

@@ -35,14 +35,13 @@ int ReadInt(std::initializer_list<uint32_t> chain) {
 
 bool ReadFlag(std::initializer_list<uint32_t> chain) { return ReadBits<uint8_t>(chain) != 0; }
 
-std::string ReadText(std::initializer_list<uint32_t> chain) {
+void ReadText(std::initializer_list<uint32_t> chain, std::string& text) {
   const volatile uint8_t* field = Field(chain);
-  std::string text;
-  if (!field) return text;
+  text.clear();
+  if (!field) return;
   // Byte by byte, so nothing past the terminator is ever touched.
   for (size_t i = 0; i < kMaxTextBytes && field[i] != 0; ++i)
     text.push_back(static_cast<char>(field[i]));
-  return text;
 }
 
 }  // namespace Game::Host

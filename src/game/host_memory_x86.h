@@ -21,7 +21,8 @@ float ReadFloat(std::initializer_list<uint32_t> chain);
 int ReadInt(std::initializer_list<uint32_t> chain);
 // A byte field; any non-zero value is true.
 bool ReadFlag(std::initializer_list<uint32_t> chain);
-// The bytes up to the terminator, at most kMaxTextBytes of them.
-std::string ReadText(std::initializer_list<uint32_t> chain);
+// The bytes up to the terminator, at most kMaxTextBytes of them, written
+// over `text` in its own storage; empty when the chain breaks.
+void ReadText(std::initializer_list<uint32_t> chain, std::string& text);
 
 }  // namespace Game::Host

@@ -128,9 +128,11 @@ bool Juniper::IsMetric() { return Host::ReadFlag({0xAB0EAC, 0x90924}); }
 
 bool Juniper::IsInPerfectZone() { return Host::OutCall<int>(kPerfectZoneFunction).value != 0; }
 
-std::string Juniper::GetCarName() {
-  if (!IsCarReady()) return {};
-  return Host::ReadText({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40});
+void Juniper::CopyCarName(std::string& name) {
+  if (IsCarReady())
+    Host::ReadText({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40}, name);
+  else
+    name.clear();
 }
 
 }  // namespace Game

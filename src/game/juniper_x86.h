@@ -6,7 +6,7 @@
 
 namespace Game {
 
-class Juniper : public BaseGame {
+class Juniper : public HostGame {
  public:
   // Redirects the host's HUD-flags call to the filter.
   Juniper();
@@ -27,7 +27,7 @@ class Juniper : public BaseGame {
   int GetGear() override;
   bool IsMetric() override;
   bool IsInPerfectZone() override;
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

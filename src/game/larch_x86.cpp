@@ -81,9 +81,11 @@ bool Larch::IsMetric() { return Host::ReadInt({0x1284610, 0x4, 0x60, 0x14}) != 0
 
 bool Larch::IsInPerfectZone() { return false; }
 
-std::string Larch::GetCarName() {
-  if (!IsCarReady()) return {};
-  return Host::ReadText({kCar, 0x50, 0x1C, 0x64, 0x30});
+void Larch::CopyCarName(std::string& name) {
+  if (IsCarReady())
+    Host::ReadText({kCar, 0x50, 0x1C, 0x64, 0x30}, name);
+  else
+    name.clear();
 }
 
 }  // namespace Game

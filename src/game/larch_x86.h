@@ -6,7 +6,7 @@
 
 namespace Game {
 
-class Larch : public BaseGame {
+class Larch : public HostGame {
  public:
   // Redirects the host's HUD-flags call to the filter.
   Larch();
@@ -26,7 +26,7 @@ class Larch : public BaseGame {
   int GetGear() override;
   bool IsMetric() override;
   bool IsInPerfectZone() override;
-  std::string GetCarName() override;
+  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

@@ -19,7 +19,10 @@ int Truncate(float value) {
 
 }  // namespace
 
-int RpmWhole() { return Truncate(RpmThousands() * 1000); }
+// From the game's own figure: RpmThousands() has been divided by 1000 and
+// rounded to a float, and multiplying back can fall just short of the whole
+// number (251 would show 250).
+int RpmWhole() { return Truncate(CurrentGame->GetRpm()); }
 
 int SpeedWhole() { return Truncate(SpeedDisplay()); }
 

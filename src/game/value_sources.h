@@ -12,8 +12,9 @@ int RpmOnesDigit();
 int RpmTensDigit();
 int RpmHundredsDigit();
 int RpmThousandsDigit();
-// RpmThousands() × 1000 and SpeedDisplay() truncated toward zero; a value
-// beyond int's range gives its nearest end, and NaN gives 0.
+// The engine speed in RPM and SpeedDisplay() truncated toward zero, so that
+// a whole value shows exactly; a value beyond int's range gives its nearest
+// end, and NaN gives 0.
 int RpmWhole();
 int SpeedWhole();
 float SpeedDisplay();

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "hook/d3d9_extender.h"
+#include "hook/prologue_copy.h"
 #include "hook/wndproc_extender.h"
 
 namespace PeriscopeInternals {
@@ -66,20 +67,53 @@ bool PlaceHooks(IDirect3DDevice9* device) {
   return allEnabled;
 }
 
-// Calls the real method with its jump taken out for the time of the call.
-// `real` is the method the detour was entered for: an extension may have moved
-// the hooks to another device's methods meanwhile.
+void* MethodOf(IDirect3DDevice9* device, size_t tableIndex) {
+  return (*reinterpret_cast<void* const* const*>(device))[tableIndex];
+}
+
+// How a detour entered for `real` gets there, `called` being the calling
+// device's own entry of the method. While our jump is at the method it is
+// taken out for the call. Where another hook has been written over ours,
+// the saved bytes run from elsewhere instead: that hook, which leads here,
+// is not touched. False when the method cannot be reached: the jump cannot
+// be taken out, or the saved bytes cannot run from elsewhere. Call with
+// hookLock held.
+bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry) {
+  if (called == hook.left.target && called != hook.target)
+    return EntryPastPrologue(hook.left.bytes, called, entry);
+  entry = {real, nullptr};
+  // The hook has moved on and put back the bytes it found at `real`.
+  if (real != hook.target) return true;
+  if (!hook.enabled || hook.OwnJumpInPlace()) return hook.Disable();
+  return EntryPastPrologue(hook.savedBytes, real, entry);
+}
+
+// Calls `entry` as the game called the method.
 template <typename... Args>
-HRESULT CallRealMethod(HookSlotIndex index, void* real, IDirect3DDevice9* device, Args... args) {
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, Args...);
+HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... args) {
+  // The entry finds EAX as MethodEntry gives it, the rest as the game's call.
+  using Method =
+      HRESULT(STDMETHODCALLTYPE __attribute__((regparm(1)))*)(void*, IDirect3DDevice9*, Args...);
+  return reinterpret_cast<Method>(entry.code)(entry.eax, device, args...);
+}
+
+// Calls the real method, then puts the jump back if it was taken out.
+// `real` is the method the detour was entered for: an extension may have
+// moved the hooks to another device's methods meanwhile.
+template <typename... Args>
+HRESULT CallRealMethod(HookSlotIndex index, size_t tableIndex, void* real, IDirect3DDevice9* device,
+                       Args... args) {
   HookSlot& slot = hookSlots[index];
+  MethodEntry entry{real, nullptr};
   {
     std::lock_guard<std::mutex> guard(hookLock);
     InlineHook* hook = slot.hook.load();
-    // With the jump still in place the call would come straight back here.
-    if (hook && !hook->Disable()) return D3DERR_INVALIDCALL;
+    // A method that cannot be reached fails the call: calling it with our
+    // jump in place would come straight back here.
+    if (hook && !ReachMethod(*hook, real, MethodOf(device, tableIndex), entry))
+      return D3DERR_INVALIDCALL;
   }
-  HRESULT result = reinterpret_cast<Method>(real)(device, args...);
+  HRESULT result = CallEntry(entry, device, args...);
   std::lock_guard<std::mutex> guard(hookLock);
   if (InlineHook* hook = slot.hook.load()) hook->Enable();
   return result;
@@ -90,13 +124,13 @@ HRESULT CallRealMethod(HookSlotIndex index, void* real, IDirect3DDevice9* device
 HRESULT STDMETHODCALLTYPE BeginSceneDetour(IDirect3DDevice9* device) {
   void* real = hookSlots[kBeginSceneSlot].realMethod.load();
   beginSceneExtensions.ForEach([device](DeviceExtension extension) { extension(device); });
-  return CallRealMethod(kBeginSceneSlot, real, device);
+  return CallRealMethod(kBeginSceneSlot, kBeginSceneMethod, real, device);
 }
 
 HRESULT STDMETHODCALLTYPE EndSceneDetour(IDirect3DDevice9* device) {
   void* real = hookSlots[kEndSceneSlot].realMethod.load();
   endSceneExtensions.ForEach([device](DeviceExtension extension) { extension(device); });
-  return CallRealMethod(kEndSceneSlot, real, device);
+  return CallRealMethod(kEndSceneSlot, kEndSceneMethod, real, device);
 }
 
 HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
@@ -104,7 +138,7 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
   void* real = hookSlots[kResetSlot].realMethod.load();
   beforeResetExtensions.ForEach(
       [&](ResetExtension extension) { extension(device, presentParams); });
-  HRESULT result = CallRealMethod(kResetSlot, real, device, presentParams);
+  HRESULT result = CallRealMethod(kResetSlot, kResetMethod, real, device, presentParams);
   afterResetExtensions.ForEach([&](ResetExtension extension) { extension(device, presentParams); });
   return result;
 }
@@ -112,19 +146,20 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
 // Moves all four hooks to the methods of the device that begins a state
 // block, so they always sit on the implementation in use.
 HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
   HookSlot& slot = hookSlots[kBeginStateBlockSlot];
   void* real = slot.realMethod.load();
-  bool jumpRemains;
+  MethodEntry entry{real, nullptr};
+  bool reached = true;
   {
     std::lock_guard<std::mutex> guard(hookLock);
-    for (HookSlot& each : hookSlots)
-      if (InlineHook* hook = each.hook.load()) hook->Disable();
-    InlineHook* own = slot.hook.load();
-    jumpRemains = own && own->enabled;
+    for (size_t each = 0; each < kHookSlotCount; ++each)
+      if (InlineHook* hook = hookSlots[each].hook.load(); hook && each != kBeginStateBlockSlot)
+        hook->Disable();
+    if (InlineHook* own = slot.hook.load())
+      reached = ReachMethod(*own, real, MethodOf(device, kBeginStateBlockMethod), entry);
   }
   // With its own jump in place the call would come straight back here.
-  HRESULT result = jumpRemains ? D3DERR_INVALIDCALL : reinterpret_cast<Method>(real)(device);
+  HRESULT result = reached ? CallEntry(entry, device) : D3DERR_INVALIDCALL;
   std::lock_guard<std::mutex> guard(hookLock);
   PlaceHooks(device);
   return result;

@@ -20,24 +20,56 @@ InlineHook::InlineHook(void* target, void* detour) : target(target), detour(deto
   SaveCode(target, savedBytes);
 }
 
+bool InlineHook::OwnJumpInPlace() const {
+  uint8_t jump[5] = {0xE9};
+  const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(detour) -
+                                                      reinterpret_cast<uintptr_t>(target) - 5);
+  std::memcpy(jump + 1, &displacement, 4);
+  uint8_t code[5];
+  std::memcpy(code, target, sizeof code);
+  return std::memcmp(code, jump, sizeof code) == 0;
+}
+
 bool InlineHook::Enable() {
   if (enabled) return true;
-  if (!ThePatchManager().WriteJump(target, detour)) return false;
+  if (!OwnJumpInPlace()) {
+    uint8_t found[5];
+    std::memcpy(found, target, sizeof found);
+    if (!ThePatchManager().WriteJump(target, detour)) return false;
+    std::memcpy(savedBytes, found, sizeof found);
+  }
   enabled = true;
   return true;
 }
 
 bool InlineHook::Disable() {
   if (!enabled) return true;
+  if (!OwnJumpInPlace()) return false;
   if (!ThePatchManager().WriteCode(target, savedBytes)) return false;
   enabled = false;
   return true;
 }
 
 bool InlineHook::Retarget(void* newTarget) {
-  if (!Disable()) return false;
+  const Saved before = left;
+  if (enabled && !OwnJumpInPlace()) {
+    left.target = target;
+    std::memcpy(left.bytes, savedBytes, sizeof savedBytes);
+  } else if (!Disable()) {
+    return false;
+  }
   target = newTarget;
+  enabled = false;
   SaveCode(target, savedBytes);
+  // Back at a method left under another hook that is still there: that hook
+  // still leads to us, so we are in the method's calls again as we were.
+  if (target == before.target) {
+    if (std::memcmp(savedBytes, before.bytes, sizeof savedBytes) != 0) {
+      std::memcpy(savedBytes, before.bytes, sizeof savedBytes);
+      enabled = true;
+    }
+    if (left.target == target) left = Saved{};
+  }
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "config/hud_config.h"
 #include "game/api.h"
 #include "game/value_sources.h"
+#include "hud/anchoring.h"
+#include "render/draw_state.h"
 
 float ZeroSource() { return 0.0f; }
 
@@ -47,6 +49,7 @@ void HUD::Make(Element*& member, Config& record, Bind bind) {
   if (!record.Enabled) return;
   bind(record);
   member = new Element(device, record);
+  HangFromAnchor(*member, record);
 }
 
 template <class Element, class Config>
@@ -114,6 +117,9 @@ void HUD::Build() {
 }
 
 void HUD::Draw() {
+  // The game's states are saved before the first sprite draws and given
+  // back after the last.
+  const DrawRun run;
   if (background) background->Draw();
   if (tachometerGauge) tachometerGauge->Draw();
   if (tachometerDigital) tachometerDigital->Draw();

@@ -29,6 +29,21 @@ struct MaskSector {
 void FillSectorMask(const MaskSector& sector, int columns, int rows, int pitch, void* pixels,
                     D3DCOLOR inside, D3DCOLOR outside);
 
+// Where a mask that holds `before` must be rewritten to hold `after`, when
+// that is less than all of it: exactly one ray moved, by less than 45
+// degrees, about the same centre inside the mask, and the sector stayed on
+// the same side of 180 degrees. Every pixel whose test differs between the
+// two sectors lies inside `area`; false when the whole mask must be written.
+bool WedgeArea(const MaskSector& before, const MaskSector& after, int columns, int rows,
+               RECT& area);
+
+// Rewrites, within `area` (as WedgeArea gave it), the pixels whose test may
+// differ between `before` and `after`, as FillSectorMask would write them
+// for `after`; `pixels` points at the area's top-left pixel, rows `pitch`
+// bytes apart.
+void FillWedge(const MaskSector& before, const MaskSector& after, int columns, const RECT& area,
+               int pitch, void* pixels, D3DCOLOR inside, D3DCOLOR outside);
+
 class CircleSprite final : public Sprite {
  public:
   // `maskSize` is the mask's resolution in pixels; without a usable size
@@ -42,14 +57,19 @@ class CircleSprite final : public Sprite {
   void SetArc(D3DXVECTOR2 pivot, float startAngle, float endAngle, D3DCOLOR outsideColor,
               D3DCOLOR insideColor);
   // Rewrites the mask only when an end of the arc has moved by 0.1 degree or
-  // more since the last computation.
-  void FillMask(void* pixels, int pitch) override;
+  // more since the last computation, and then only the wedge the move swept
+  // when that is all that changed: the texture keeps its content between
+  // frames, and each lock marks only its rectangle for upload. A lock that
+  // fails leaves the last computation in place, to be drawn with.
+  void RefreshMask() override;
   // A point on the ray from O at `angle`, one longer mask side away: outside
   // the mask for any centre inside it.
   D3DXVECTOR2 PointOnCircle(D3DXVECTOR2 O, float angle);
   MaskSector Sector();
 
-  static constexpr int kMaxMaskSide = 16384;
+  // A larger mask is a typing error rather than a picture: 4096² is 64 MiB
+  // computed on the processor.
+  static constexpr int kMaxMaskSide = 4096;
 
   D3DXVECTOR2 pivot{0, 0};  // fractions of the mask's width and height
   float startAngle = 0;
@@ -61,4 +81,10 @@ class CircleSprite final : public Sprite {
 
  private:
   void CreateMaskTexture(int width, int height);
+
+  // What the mask texture holds, once computed.
+  bool computed_ = false;
+  MaskSector computedSector_{{0, 0}, {0, 0}, {0, 0}, false};
+  D3DCOLOR computedInside_ = 0;
+  D3DCOLOR computedOutside_ = 0;
 };

@@ -30,7 +30,13 @@ void Sprite::LoadTexture() {
 bool Sprite::QueryTextureInfo() {
   bool read = SUCCEEDED(D3DXGetImageInfoFromFileA(path.c_str(), &imageInfo));
   if (!read) imageInfo = D3DXIMAGE_INFO{};
-  texture->GetLevelDesc(0, &surfaceDesc);
+  // Placement divides by the level's size: without it there is nothing to
+  // place.
+  if (FAILED(texture->GetLevelDesc(0, &surfaceDesc)) || surfaceDesc.Width == 0 ||
+      surfaceDesc.Height == 0) {
+    surfaceDesc = D3DSURFACE_DESC{};
+    read = false;
+  }
   return read;
 }
 
@@ -44,20 +50,19 @@ void Sprite::SetTransform(D3DXMATRIX matrix) {
 
 void Sprite::Draw(const RECT* sourceRect, D3DCOLOR color) {
   if (!sprite) return;
+  // Inside the HUD's frame this joins its run; on its own it is one.
+  const DrawRun run;
   if (!drawState) drawState = AcquireDrawStateBlock(device);
-  // A capture that fails (while the game records a block) saves nothing to
-  // put back.
-  const bool saved = drawState && SUCCEEDED(drawState->Capture());
+  SaveGameStates(device, drawState);
   sprite->Begin(D3DXSPRITE_ALPHABLEND);
   device->SetRenderState(D3DRS_DESTBLEND, blendMode ? D3DBLEND_INVSRCCOLOR : D3DBLEND_INVSRCALPHA);
-  if (hasMask && RefreshMask()) {
+  // Unmasked, the batcher's own stage 0 is the whole draw.
+  if (hasMask) {
+    RefreshMask();
     SetMaskedStages();
-  } else {
-    SetUnmaskedStages();
   }
   sprite->Draw(texture, sourceRect, nullptr, nullptr, color);
   sprite->End();
-  if (saved) drawState->Apply();
 }
 
 void Sprite::Release() {
@@ -68,42 +73,15 @@ void Sprite::Release() {
   released = true;
 }
 
-void Sprite::FillMask(void* pixels, int pitch) {}
-
-bool Sprite::RefreshMask() {
-  D3DLOCKED_RECT lockRectMask{};
-  // A plain lock: the mask is a managed texture, for which discarding is not
-  // allowed, and a mask whose arc did not move keeps its pixels.
-  if (FAILED(maskTexture->LockRect(0, &lockRectMask, nullptr, 0)) || !lockRectMask.pBits)
-    return false;
-  FillMask(lockRectMask.pBits, lockRectMask.Pitch);
-  maskTexture->UnlockRect(0);
-  return true;
-}
+void Sprite::RefreshMask() {}
 
 // The mask's alpha multiplies the sprite's, sampled with the sprite's own
 // texture coordinates so that the mask stretches over the quad; its colour
-// is ignored.
+// is ignored. Begin disables stage 1 and End restores its operations, so
+// they are set for every draw; the rest stays set through the run.
 void Sprite::SetMaskedStages() {
-  device->SetTexture(0, texture);
   device->SetTexture(1, maskTexture);
-  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  SetMaskStatesOnce(device);
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-}
-
-void Sprite::SetUnmaskedStages() {
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
 }

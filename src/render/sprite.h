@@ -22,7 +22,8 @@ class Sprite {
   ~Sprite();
 
   void LoadTexture();
-  // False when the file's image information cannot be read.
+  // False when the file's image information or the texture's level
+  // description cannot be read.
   bool QueryTextureInfo();
   void CreateBatcher();
   void SetTransform(D3DXMATRIX matrix);
@@ -31,12 +32,13 @@ class Sprite {
   void Draw(const RECT* sourceRect, D3DCOLOR color);
   void Release();
 
-  // Writes the mask into the locked level 0 of `maskTexture`: `pixels`
-  // points at its first row of 32-bit values, rows lie `pitch` bytes apart.
-  virtual void FillMask(void* pixels, int pitch);
+  // Brings `maskTexture` up to date for this draw, before the masked draw
+  // samples it; a mask that cannot be written keeps its last content.
+  virtual void RefreshMask();
 
   // Null when the batcher could not be made, or when the file's image
-  // information could not be read: the sprite then draws nothing.
+  // information or the texture's level description could not be read: the
+  // sprite then draws nothing.
   ID3DXSprite* sprite = nullptr;
   IDirect3DTexture9* texture = nullptr;  // owned by the texture cache
   bool released = false;
@@ -50,13 +52,10 @@ class Sprite {
   bool hasMask = false;
   D3DXIMAGE_INFO imageInfo{};     // the file's own size
   D3DSURFACE_DESC surfaceDesc{};  // level 0 as the device holds it
-  // Puts back what a draw changes beyond the batcher's own saving; taken
-  // on the first draw (render/draw_state.h).
+  // Puts back what a run of draws changes beyond the batchers' own saving;
+  // taken on the first draw (render/draw_state.h).
   IDirect3DStateBlock9* drawState = nullptr;
 
  private:
-  // False when the mask cannot be locked; the draw then goes unmasked.
-  bool RefreshMask();
   void SetMaskedStages();
-  void SetUnmaskedStages();
 };

@@ -92,9 +92,13 @@ class DefaultHudPicture : public RenderFixture {
   static constexpr float kCentreX = 960 - 110, kCentreY = 540 - 110, kRadius = 90;
 
   // The pixel at `radius` (a fraction of the tachometer's) in the direction
-  // of the tachometer's `value` (thousands of RPM).
+  // of the tachometer's `value` (thousands of RPM), by the scale and the
+  // angles of its section.
   uint32_t OnDial(float value, float radius) const {
-    const double angle = (-30 + 24 * value) * 3.14159265358979 / 180;
+    const HUD_GaugeConfig& tach = hudConfig.tachometerGauge;
+    const double degrees =
+        tach.ArrowMinAngle + (tach.ArrowMaxAngle - tach.ArrowMinAngle) * value / tach.Value;
+    const double angle = degrees * 3.14159265358979 / 180;
     return Pixel(static_cast<int>(kCentreX - std::cos(angle) * radius * kRadius),
                  static_cast<int>(kCentreY - std::sin(angle) * radius * kRadius));
   }
@@ -128,7 +132,7 @@ TEST_F(DefaultHudPicture, TheTachometerShowsSweepZoneNeedleAndGearWhereItsLayout
   EXPECT_LT(Red(swept), 0x80u) << std::hex << swept;
   EXPECT_LT(Blue(ahead), 0x80u) << std::hex << ahead;
   // The red zone from the redline to the end of the scale, between the ticks.
-  const uint32_t zone = OnDial(9.125f, 0.846f), beforeZone = OnDial(6.125f, 0.846f);
+  const uint32_t zone = OnDial(8.125f, 0.846f), beforeZone = OnDial(6.125f, 0.846f);
   EXPECT_GT(Red(zone), 0xA0u) << std::hex << zone;
   EXPECT_LT(Green(zone), Red(zone) / 2) << std::hex << zone;
   EXPECT_LT(Red(beforeZone), 0x60u) << std::hex << beforeZone;

@@ -3,9 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sample_hud.h"
 #include "standin/control.h"
@@ -42,12 +47,30 @@ void BenchSample::Quiet() {
   standin::SetCallLog(false);
 }
 
-void BenchSample::MoveRpm() { game.rpm = game.rpm == 7150 ? 6150 : 7150; }
+void BenchSample::MoveRpm() { game.rpm = game.rpm == 7150 ? 7050 : 7150; }
 
-int BenchMain(int argc, char** argv, void (*count)(int frames, bool moving)) {
+void PrintCallsByMethod() {
+  std::map<std::string, int> byName;
+  for (const standin::Call& call : standin::CallLog()) ++byName[call.name];
+  std::vector<std::pair<int, std::string>> rows;
+  int total = 0;
+  for (const auto& [name, n] : byName) {
+    rows.emplace_back(-n, name);
+    total += n;
+  }
+  std::sort(rows.begin(), rows.end());
+  for (const auto& [n, name] : rows) std::printf("  %6d %s\n", -n, name.c_str());
+  std::printf("  %6d in all\n", total);
+}
+
+int BenchMain(int argc, char** argv, void (*count)(int frames, bool moving), void (*calls)()) {
   int frames = 0;
   std::string rpm;
   for (int i = 1; i < argc; ++i) {
+    if (calls && std::strcmp(argv[i], "--calls") == 0) {
+      calls();
+      return 0;
+    }
     if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::atoi(argv[i] + 9);
     if (std::strncmp(argv[i], "--rpm=", 6) == 0) rpm = argv[i] + 6;
   }

@@ -18,7 +18,8 @@ class BenchSample {
   // Rasterisation and the call log off, so that what is counted is our own
   // code and the device and D3DX calls it makes.
   static void Quiet();
-  // The RPM jumps by 1000, 30 degrees of the tachometer's sweep.
+  // The RPM moves by 100 (a quick climb at 60 frames a second), back and
+  // forth, so that every moving frame recomputes the tachometer's sweep.
   void MoveRpm();
 
   IDirect3DDevice9* device = nullptr;
@@ -28,6 +29,12 @@ class BenchSample {
   std::string folder_;
 };
 
+// Prints how many calls of each method the call log holds, most frequent
+// first, and their total.
+void PrintCallsByMethod();
+
 // `program --frames=N --rpm=steady|moving` calls `count` (for callgrind);
-// any other command line runs the registered benchmarks.
-int BenchMain(int argc, char** argv, void (*count)(int frames, bool moving));
+// `program --calls` calls `calls`, when given, which prints the calls of one
+// frame; any other command line runs the registered benchmarks.
+int BenchMain(int argc, char** argv, void (*count)(int frames, bool moving),
+              void (*calls)() = nullptr);

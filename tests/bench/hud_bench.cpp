@@ -8,6 +8,9 @@
 //   dw-hud-bench --frames=N --rpm=F          draws one frame to settle, then
 //                                            N frames with the RPM steady or
 //                                            moving, for counting instructions
+//   dw-hud-bench --calls                     draws one frame to settle, then
+//                                            prints the device and batcher
+//                                            calls of one steady frame
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -63,6 +66,16 @@ void Count(int frames, bool moving) {
   for (int i = 0; i < frames; ++i) frame.Draw(moving);
 }
 
+void Calls() {
+  SampleFrame frame;
+  frame.Draw(false);
+  standin::SetCallLog(true);
+  standin::ClearCallLog();
+  frame.Draw(false);
+  standin::SetCallLog(false);
+  PrintCallsByMethod();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return BenchMain(argc, argv, Count); }
+int main(int argc, char** argv) { return BenchMain(argc, argv, Count, Calls); }

@@ -58,6 +58,11 @@ per_frame() {
 }
 
 per_frame "$build/tests/bench/dw-hud-bench" 'HUD::Draw()' HUD::Draw
+# What the device and the batchers see of a steady frame: our calls, by
+# method (placement's GetViewport, SetTransform and
+# D3DXMatrixTransformation2D included).
+echo "calls of one steady HUD::Draw frame of the sample HUD, by method:"
+"$build/tests/bench/dw-hud-bench" --calls
 # A whole RenderHud frame (overlay off), and the time of a hot reload:
 # ReleaseHud, LoadConfig and the build.
 per_frame "$build/tests/bench/dw-frame-bench" 'RenderHud*' RenderHud

@@ -277,6 +277,9 @@ TEST_F(HudConfigTest, EachSectionFillsItsOwnRecord) {
   float size = 1.0f;
   for (const char* section : sections) {
     text += std::string("[") + section + "]\nEnabled=1\nSize=" + std::to_string(size) + "\n";
+    // The anchors in turn, the default one left to the settings.
+    const auto anchor = static_cast<size_t>(size) % AnchorNames().size();
+    if (anchor != 0) text += std::string("Anchor=") + AnchorNames()[anchor] + "\n";
     size += 1.0f;
   }
   HUD_Config c = Read(text);
@@ -298,6 +301,8 @@ TEST_F(HudConfigTest, EachSectionFillsItsOwnRecord) {
   for (size_t i = 0; i < std::size(records); ++i) {
     EXPECT_TRUE(records[i]->Enabled) << sections[i];
     EXPECT_EQ(records[i]->Size, static_cast<float>(i + 1)) << sections[i];
+    EXPECT_EQ(records[i]->Anchor, static_cast<Anchor>((i + 1) % AnchorNames().size()))
+        << sections[i];
   }
 }
 
@@ -308,6 +313,64 @@ TEST_F(HudConfigTest, TheSettingsAreNotReadFromTheHudFile) {
   config.Read(IniReader("hud.ini"));
   EXPECT_EQ(config.Scale, 2.0f);
   EXPECT_TRUE(config.gear.Enabled);
+}
+
+// A section's own anchor wins over the settings' one, which HUD_Config
+// holds before the sections are read; a value that is not one of the names,
+// spelled exactly, hangs the section from the bottom-right corner.
+TEST_F(HudConfigTest, AnchorOfASectionOrOfTheSettings) {
+  struct Case {
+    const char* name;
+    Anchor settings;
+    const char* line;
+    Anchor expected;
+  } cases[] = {
+      {"no key, no setting", Anchor::BottomRight, "", Anchor::BottomRight},
+      {"no key", Anchor::TopLeft, "", Anchor::TopLeft},
+      {"empty value", Anchor::Top, "Anchor=\n", Anchor::Top},
+      {"own key wins", Anchor::TopLeft, "Anchor=BottomLeft\n", Anchor::BottomLeft},
+      {"own default wins", Anchor::Center, "Anchor=BottomRight\n", Anchor::BottomRight},
+      {"quoted", Anchor::BottomRight, "Anchor=\"Left\"\n", Anchor::Left},
+      {"comment and blanks", Anchor::BottomRight, "Anchor =  Right   ; the right edge\n",
+       Anchor::Right},
+      {"unknown", Anchor::TopLeft, "Anchor=Middle\n", Anchor::BottomRight},
+      {"other case", Anchor::Center, "Anchor=bottomleft\n", Anchor::BottomRight},
+      {"British spelling", Anchor::Top, "Anchor=Centre\n", Anchor::BottomRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("hud.ini", std::string("[GEAR]\nEnabled=1\n") + c.line + "[UNITS]\nEnabled=1\n");
+    HUD_Config config;
+    config.Anchor = c.settings;
+    config.Read(IniReader("hud.ini"));
+    EXPECT_EQ(config.gear.Anchor, c.expected);
+    EXPECT_EQ(config.units.Anchor, c.settings);
+    EXPECT_EQ(config.Anchor, c.settings);
+  }
+}
+
+TEST_F(HudConfigTest, AnchorNamesParseToTheirAnchors) {
+  ASSERT_EQ(AnchorNames().size(), 9u);
+  const Anchor anchors[] = {Anchor::BottomRight, Anchor::BottomLeft, Anchor::TopLeft,
+                            Anchor::TopRight,    Anchor::Bottom,     Anchor::Top,
+                            Anchor::Left,        Anchor::Right,      Anchor::Center};
+  const char* names[] = {"BottomRight", "BottomLeft", "TopLeft", "TopRight", "Bottom",
+                         "Top",         "Left",       "Right",   "Center"};
+  for (size_t i = 0; i < std::size(anchors); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_STREQ(AnchorNames()[i], names[i]);
+    EXPECT_STREQ(AnchorName(anchors[i]), names[i]);
+    Anchor parsed = Anchor::Center;
+    EXPECT_TRUE(ParseAnchor(names[i], &parsed));
+    EXPECT_EQ(parsed, anchors[i]);
+  }
+  for (const char* text :
+       {"", "bottomright", "BOTTOMLEFT", "Top ", " Left", "Centre", "TopLeftX", "Bottom-Right"}) {
+    SCOPED_TRACE(text);
+    Anchor parsed = Anchor::Top;
+    EXPECT_FALSE(ParseAnchor(text, &parsed));
+    EXPECT_EQ(parsed, Anchor::Top);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST_F(IniFileTest, LinesAreStoredByTheDialectsRules) {
   const StoredCase cases[] = {
       {"byte-order mark before the first header", "\xEF\xBB\xBF[GENERAL]\nScale=2\n", "GENERAL",
        "Scale", "2"},
+      {"blank, mark and blank before a key", "[S]\n \xEF\xBB\xBF Scale=1\n", "S", "Scale", "1"},
       {"semicolon comment", "[GENERAL]\nScale = 1.5 ; bigger\n", "GENERAL", "Scale", "1.5"},
       {"semicolon inside a value", "[S]\nTexture=a;b.png\n", "S", "Texture", "a"},
       {"space-slash-slash comment", "[S]\nKey=value //note\n", "S", "Key", "value"},
@@ -222,7 +223,8 @@ TEST(IniTrim, ByteOrderMarksGoOnEveryTrim) {
       {"\xEF\xBB\xBF key ", true, false, "key "},
       {"\xEF\xBB\xBF", false, false, ""},
       {"\xEF\xBB", true, true, "\xEF\xBB"},
-      {" \xEF\xBB\xBFkey", true, true, "\xEF\xBB\xBFkey"},
+      {" \xEF\xBB\xBF key", true, true, "key"},
+      {" \xEF\xBB\xBF\t\xEF\xBB\xBF key", true, false, "key"},
       {"\t\n\v\f\r x \t\n\v\f\r", true, true, "x"},
   };
   for (const Case& c : cases) {

@@ -261,4 +261,25 @@ TEST_F(LoadConfigTest, HudIsSuppressedOnlyInModeTwoWithoutACarHud) {
   }
 }
 
+// The settings' anchor is read before the HUD, whose sections take it
+// unless they name their own; an unknown one is the bottom-right corner.
+TEST_F(LoadConfigTest, TheSettingsAnchorHangsSectionsWithoutTheirOwn) {
+  struct Case {
+    const char* setting;
+    Anchor expected;
+  } cases[] = {{"", Anchor::BottomRight},
+               {"Anchor=TopLeft\n", Anchor::TopLeft},
+               {"Anchor=Bottom\n", Anchor::Bottom},
+               {"Anchor=Upper\n", Anchor::BottomRight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    UseSettings(std::string("[GENERAL]\nHUDpath=Gauges\\\nIniName=hud.ini\n") + c.setting);
+    temp->Write("scripts/Gauges/hud.ini", "[GEAR]\nEnabled=1\n[UNITS]\nEnabled=1\nAnchor=Left\n");
+    LoadConfig();
+    EXPECT_EQ(hudConfig.Anchor, c.expected);
+    EXPECT_EQ(hudConfig.gear.Anchor, c.expected);
+    EXPECT_EQ(hudConfig.units.Anchor, Anchor::Left);
+  }
+}
+
 }  // namespace

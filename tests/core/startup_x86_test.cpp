@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <utility>
 
 #include "game/alder_x86.h"
 #include "game/birch_x86.h"
@@ -101,7 +102,12 @@ TEST_F(StartupTest, EachSupportedHostGetsItsEditionsAdapter) {
 }
 
 TEST_F(StartupTest, UnsupportedHostIsRefusedWithNothingStarted) {
-  for (uint32_t identification : {0x401000u, 0x7C4041u, 0x400000u}) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0x401000, "This .exe is not supported. Ptr=401000"},
+      {0x7C4041, "This .exe is not supported. Ptr=7c4041"},
+      {0x400000, "This .exe is not supported. Ptr=400000"},
+  };
+  for (auto [identification, refusal] : cases) {
     standin::ResetProcess();
     HostSim sim;
     sim.PlaceImage(identification);
@@ -111,9 +117,7 @@ TEST_F(StartupTest, UnsupportedHostIsRefusedWithNothingStarted) {
     EXPECT_EQ(CurrentGame, nullptr);
     ASSERT_EQ(standin::MessageBoxes().size(), 1u);  // no configuration read, no Init
     const standin::MessageBoxCall& box = standin::MessageBoxes()[0];
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "This .exe is not supported. Ptr=%x", identification);
-    EXPECT_EQ(box.text, expected);
+    EXPECT_EQ(box.text, refusal);
     EXPECT_EQ(box.caption, "Dashwright");
     EXPECT_EQ(box.style, unsigned{MB_ICONERROR});
     EXPECT_EQ(box.owner, nullptr);

@@ -2,8 +2,11 @@
 // be what the generator prints now, and every key must have its words.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,11 +18,27 @@
 
 namespace {
 
-std::string ReadGuide() {
-  std::ifstream in(DW_DOCS_DIR "/authoring.md", std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string ReadGuide() { return ReadFile(DW_DOCS_DIR "/authoring.md"); }
+
+// The link target a heading gets: lower case, spaces as hyphens, other
+// punctuation dropped.
+std::string Slug(std::string_view heading) {
+  std::string slug;
+  for (char c : heading) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == ' ')
+      slug += '-';
+    else if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80)
+      slug += static_cast<char>(std::tolower(u));
+  }
+  return slug;
 }
 
 TEST(Guide, KeyReferenceIsCurrent) {
@@ -63,6 +82,52 @@ TEST(Guide, ProblemsNameTheKeyOrKindAtFault) {
     EXPECT_TRUE(found) << "no problem names " << testing::PrintToString(parts) << " in "
                        << testing::PrintToString(problems);
   }
+}
+
+// Every chapter is in the contents, by the link its heading gets, and every
+// entry of the contents leads to a chapter.
+TEST(Guide, TheContentsListEveryChapter) {
+  std::istringstream lines(ReadGuide());
+  std::set<std::string> chapters, listed;
+  bool inContents = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) {
+      inContents = line == "## Contents";
+      if (!inContents) chapters.insert(Slug(line.substr(3)));
+      continue;
+    }
+    const size_t link = line.find("](#");
+    if (inContents && link != std::string::npos)
+      listed.insert(line.substr(link + 3, line.find(')', link) - link - 3));
+  }
+  EXPECT_GE(chapters.size(), 10u);
+  for (const std::string& chapter : chapters)
+    EXPECT_TRUE(listed.count(chapter)) << "the contents lack #" << chapter;
+  for (const std::string& entry : listed)
+    EXPECT_TRUE(chapters.count(entry)) << "the contents name #" << entry << ", which no chapter is";
+}
+
+// The guide shows every picture an example's list draws, and shows no
+// picture that make docs does not draw.
+TEST(Guide, ShowsEveryPictureTheExamplesDraw) {
+  std::set<std::string> drawn, shown;
+  for (const auto& example : std::filesystem::directory_iterator(DW_DOCS_DIR "/examples")) {
+    if (!std::filesystem::exists(example.path() / "pictures")) continue;
+    std::istringstream list(ReadFile((example.path() / "pictures").string()));
+    for (std::string line; std::getline(list, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      drawn.insert("images/" + line.substr(0, line.find(' ')) + ".png");
+    }
+  }
+  const std::string guide = ReadGuide();
+  for (size_t at = guide.find("](images/"); at != std::string::npos;
+       at = guide.find("](images/", at + 1))
+    shown.insert(guide.substr(at + 2, guide.find(')', at) - at - 2));
+  EXPECT_TRUE(drawn.count("images/left-hud-21x9.png"));
+  for (const std::string& picture : drawn)
+    EXPECT_TRUE(shown.count(picture)) << "the guide does not show " << picture;
+  for (const std::string& picture : shown)
+    EXPECT_TRUE(drawn.count(picture)) << "no example draws " << picture;
 }
 
 TEST(MarkedText, FindsAndReplacesOnlyBetweenMarkersInOrder) {

@@ -44,10 +44,10 @@ struct Step {
 // take virtual time.
 class ObservedGame : public ScriptedGame {
  public:
-  std::string GetCarName() override {
+  void CopyCarName(std::string& name) override {
     ++carNameQueries;
     standin::AdvanceClock(carNameCost);
-    return car;
+    name = car;
   }
   int carNameQueries = 0;
   int64_t carNameCost = 0;

@@ -46,21 +46,30 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// Gives its name as the editions' adapters give the host's: written over
+// the frame driver's string, in that string's storage.
+class NamedGame : public ScriptedGame {
+ public:
+  void CopyCarName(std::string& name) override { name = car; }
+};
+
 TEST(SteadyFrame, AllocatesNothing) {
   struct Case {
     int customCarHUDs;
-    const char* car;  // short enough for the string's own storage
+    const char* car;
   };
+  // Far beyond the 15 characters a string holds in its own storage.
+  const std::string longName(63, 'L');
   TempFolder folder;
   ASSERT_TRUE(WriteSampleGame(folder.path()));
-  for (const Case c : {Case{0, ""}, Case{1, "Drifter"}}) {
-    SCOPED_TRACE(testing::Message() << "CustomCarHUDs " << c.customCarHUDs);
+  for (const Case c : {Case{0, ""}, Case{1, "Drifter"}, Case{1, longName.c_str()}}) {
+    SCOPED_TRACE(testing::Message() << "CustomCarHUDs " << c.customCarHUDs << ", car " << c.car);
     standin::ResetProcess();
     standin::SetGameFolder(folder.path());
     // The stand-in's call log is the test's, not the product's, and formats
     // text for every call.
     standin::SetCallLog(false);
-    ScriptedGame game;
+    NamedGame game;
     game.redline = 7500;
     game.hasBoost = game.hasNos = game.hasNosCount = true;
     game.car = c.car;

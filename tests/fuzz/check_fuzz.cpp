@@ -1,27 +1,23 @@
 // The HUD author's checker over fuzzed settings and HUD files: no input may
 // crash it, and every finding points at a line that exists.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "check_game.h"
 #include "config/load_config.h"
 #include "fuzz_game.h"
 #include "game_folder.h"
+#include "standin/control.h"
 
 namespace {
 
-// Lines of a file as the checker counts them; 0 when it cannot be read.
+// Lines of a file of the game as the checker counts them; 0 when there is
+// no such file.
 int LinesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string content = text.str();
-  int lines = 1;
-  for (char c : content) lines += c == '\n';
-  return lines;
+  std::optional<std::string> content = standin::HeldFile(path);
+  if (!content) return 0;
+  return 1 + static_cast<int>(std::count(content->begin(), content->end(), '\n'));
 }
 
 }  // namespace

@@ -29,8 +29,6 @@ const std::string* MakeGameFolder() {
     std::perror("mkdtemp");
     std::abort();
   }
-  fs::create_directories(fs::path(pattern) / "scripts" / "hud");
-  fs::create_directories(fs::path(pattern) / "CARS" / kFuzzCar / "Dashwright");
   std::atexit([] {
     std::error_code ignored;
     fs::remove_all(FuzzGameFolder(), ignored);
@@ -48,15 +46,13 @@ const std::string& FuzzGameFolder() {
 
 void ResetFuzzProcess() {
   standin::ResetProcess();
+  standin::HoldFolderInMemory(FuzzGameFolder());
   standin::SetGameFolder(FuzzGameFolder(), "C:\\Games\\Racer\\Racer.exe");
 }
 
 void WriteGameFile(const std::string& relative, std::string_view content) {
-  std::string path = FuzzGameFolder() + "/" + relative;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  Require(file != nullptr, "the fuzz game folder is writable");
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
+  Require(standin::HoldFile(FuzzGameFolder() + "/" + relative, content),
+          "the game folder holds the file");
 }
 
 void WriteGame(const FuzzGame& game) {

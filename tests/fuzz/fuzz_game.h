@@ -1,5 +1,7 @@
-// What the fuzz targets share: a temporary game folder that the stand-in
-// maps the simulated game onto, and one input format for a whole game.
+// What the fuzz targets share: a game folder that the stand-in maps the
+// simulated game onto and holds in memory, so that its files are read
+// through the same file functions as on disk without ever being written,
+// and one input format for a whole game.
 #pragma once
 
 #include <cstddef>
@@ -22,14 +24,15 @@ struct FuzzGame {
 };
 FuzzGame SplitGameInput(const uint8_t* data, size_t size);
 
-// Made on first use and removed at exit.
+// An empty folder on disk, for what checks that the game folder exists; made
+// on first use and removed at exit. Its files live in memory.
 const std::string& FuzzGameFolder();
 
-// A fresh simulated process (no message boxes or calls remembered) on the
-// fuzz game folder.
+// A fresh simulated process (no message boxes, calls or files remembered) on
+// the fuzz game folder, held in memory.
 void ResetFuzzProcess();
 
-// `relative` uses '/' between folders, which must exist.
+// `relative` uses '/' between folders, which are made as needed.
 void WriteGameFile(const std::string& relative, std::string_view content);
 
 // Writes all files of `game` where the stand-in finds them.

@@ -32,15 +32,18 @@ TEST(Alder, EverySlotReadsItsHostSource) {
 }
 
 // The turbo function takes the car in EAX and the address of the plug-in's
-// byte in ECX; each of the two slots makes its own call, and the value it
-// leaves on the x87 stack is taken off every time.
+// byte in ECX, cleared before every call: the host writes the byte only when
+// the car has a turbo. Each of the two slots makes its own call, and the
+// value it leaves on the x87 stack is taken off every time.
 TEST(Alder, TurboCallPassesItsRegisterArguments) {
   World world;
   world.host.turbo.Answer(0.25f);
   world.host.turbo.AnswerFlag(1);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(world.adapter->GetBoost(), 5.0f);
+    EXPECT_EQ(world.host.turbo.SeenInitial(), 0u);
     EXPECT_TRUE(world.adapter->HasBoost());
+    EXPECT_EQ(world.host.turbo.SeenInitial(), 0u);
   }
   EXPECT_EQ(world.host.turbo.Calls(), 20u);
   EXPECT_EQ(world.host.turbo.SeenEax(), world.host.car);
@@ -50,6 +53,29 @@ TEST(Alder, TurboCallPassesItsRegisterArguments) {
   world.adapter->GetBoost();
   world.adapter->HasBoost();
   EXPECT_EQ(world.host.turbo.Calls(), 20u);
+}
+
+// The frame driver asks for the name every frame: a name far longer than a
+// string's own buffer is written over the caller's string in its storage,
+// and a broken chain empties it.
+TEST(Alder, CarNameIsCopiedIntoTheCallersString) {
+  World world;
+  const std::string longName(63, 'N');
+  world.host.SetCarName(longName);
+  std::string name;
+  world.adapter->CopyCarName(name);
+  EXPECT_EQ(name, longName);
+  const char* storage = name.data();
+  world.host.SetCarName("AB_EVORA");
+  world.adapter->CopyCarName(name);
+  EXPECT_EQ(name, "AB_EVORA");
+  world.host.SetCarName(longName);
+  world.adapter->CopyCarName(name);
+  EXPECT_EQ(name, longName);
+  EXPECT_EQ(name.data(), storage);
+  world.sim.BreakChain(AlderHost::kCarName, 2);
+  world.adapter->CopyCarName(name);
+  EXPECT_EQ(name, "");
 }
 
 // The host's function is a plain call: it gets the host's argument, and

@@ -30,10 +30,10 @@ TEST(Birch, EverySlotReadsItsHostSource) {
   }));
 }
 
-// The turbo function is a member of the car and writes the plug-in's byte
-// through its one stack argument; the nitrous function is a member of the
-// car's nitrous part. Each slot makes its own call, and what the host leaves
-// on the x87 stack is taken off every time.
+// The turbo function is a member of the car and writes the plug-in's byte,
+// cleared before every call, through its one stack argument; the nitrous
+// function is a member of the car's nitrous part. Each slot makes its own
+// call, and what the host leaves on the x87 stack is taken off every time.
 TEST(Birch, CarMemberCallsGetTheirObjects) {
   World world;
   world.host.turbo.Answer(-0.25f);
@@ -41,7 +41,9 @@ TEST(Birch, CarMemberCallsGetTheirObjects) {
   world.host.nos.Answer(0.5f);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(world.adapter->GetBoost(), -5.0f);
+    EXPECT_EQ(world.host.turbo.SeenInitial(), 0u);
     EXPECT_TRUE(world.adapter->HasBoost());
+    EXPECT_EQ(world.host.turbo.SeenInitial(), 0u);
     EXPECT_EQ(world.adapter->GetNos(), 0.25f);
   }
   EXPECT_EQ(world.host.turbo.Calls(), 20u);

@@ -65,9 +65,10 @@ TEST_F(DogwoodTest, HostCallStaysAndItsBitSetIsFilteredOnceAfterIt) {
   }
 }
 
-// ECX as the host's call left it is the filter's object and the host
-// keeps it.
-TEST_F(DogwoodTest, HostsEcxAfterTheCallIsTheObjectAndIsKept) {
+// The filter runs after the host's call, so the object it confirms the car
+// on is ECX as that call left it (the simulated callee changes it), and the
+// host goes on with that ECX.
+TEST_F(DogwoodTest, CarIsConfirmedOnTheEcxTheHostsCallLeft) {
   Registers out = host.PassHudFlags(Bit(1));
   EXPECT_EQ(host.carConfirmed.SeenEcx(), out.ecx);
   EXPECT_NE(out.ecx, host.hostRegisters.ecx);  // the simulated callee changed it

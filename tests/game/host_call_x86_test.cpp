@@ -144,13 +144,20 @@ class HostMemoryTest : public testing::Test {
   }
 };
 
+// What ReadText leaves in a string that held an earlier name.
+std::string Text(std::initializer_list<uint32_t> chain) {
+  std::string text = "an earlier car";
+  Host::ReadText(chain, text);
+  return text;
+}
+
 TEST_F(HostMemoryTest, ReadsFieldsAtTheEndOfAChain) {
   EXPECT_EQ(Host::ReadFloat({kBase, 0x2C4, 0x54}), 6150.0f);
   EXPECT_EQ(Host::ReadInt({kBase, 0x2C4, 0x60}), -1);
   EXPECT_TRUE(Host::ReadFlag({kBase, 0x2C4, 0x65}));
   EXPECT_FALSE(Host::ReadFlag({kBase, 0x2C4, 0x66}));
   EXPECT_EQ(Host::ReadFloat({kBase, 0x2C4, 0x71}), 12.5f);
-  EXPECT_EQ(Host::ReadText({kBase, 0x2C4, 0x80, 0x0}), "Drifter");
+  EXPECT_EQ(Text({kBase, 0x2C4, 0x80, 0x0}), "Drifter");
   // A plain address is a direct read.
   EXPECT_EQ(Host::ReadFloat({kCar + 0x54}), 6150.0f);
 }
@@ -160,9 +167,9 @@ TEST_F(HostMemoryTest, BrokenChainGivesNeutralValues) {
   EXPECT_EQ(Host::ReadFloat({kBase, 0x2C4, 0x54}), 0.0f);
   EXPECT_EQ(Host::ReadInt({kBase, 0x2C4, 0x60}), 0);
   EXPECT_FALSE(Host::ReadFlag({kBase, 0x2C4, 0x65}));
-  EXPECT_EQ(Host::ReadText({kBase, 0x2C4, 0x80, 0x0}), "");
+  EXPECT_EQ(Text({kBase, 0x2C4, 0x80, 0x0}), "");
   Poke<uint32_t>(kBase, 0);
-  EXPECT_EQ(Host::ReadText({kBase, 0x10}), "");
+  EXPECT_EQ(Text({kBase, 0x10}), "");
 }
 
 // The text runs up to an unreadable page without a terminator: the copy
@@ -173,10 +180,10 @@ TEST_F(HostMemoryTest, TextIsBoundedWhenTheTerminatorIsMissing) {
   std::string letters(Host::kMaxTextBytes, 'A');
   hostsim::WriteBytes(text, letters.data(), letters.size());
   hostsim::SetProtection(kGuard, 0x1000, PAGE_NOACCESS);
-  EXPECT_EQ(Host::ReadText({text}), letters);
+  EXPECT_EQ(Text({text}), letters);
 
   hostsim::WriteBytes(text + 255, {0});
-  EXPECT_EQ(Host::ReadText({text}), std::string(255, 'A'));
+  EXPECT_EQ(Text({text}), std::string(255, 'A'));
 }
 
 }  // namespace

@@ -82,6 +82,32 @@ TEST(Juniper, EverySlotReadsItsHostSource) {
   });
 }
 
+// Every out-call goes out with its result variable cleared and the constant
+// 0 as its second argument. The host answers non-zero everywhere, so a
+// variable left as an earlier call wrote it would show.
+TEST(Juniper, OutCallsClearTheirResultAndPassZero) {
+  World world;
+  for (int round = 0; round < 2; ++round) {
+    world.host.boost.Answer(1.25f);
+    world.host.speed.Answer(27.5f);
+    world.host.rpm.Answer(6150.0f);
+    world.host.redline.Answer(7200.0f);
+    world.host.gear.Answer(3);
+    world.host.perfectZone.Answer(2);
+    world.host.PassHudFlags();
+    for (const char* slot : {"GetBoost", "GetSpeed", "IsCarReady", "GetRpm", "GetRedline",
+                             "GetGear", "IsInPerfectZone"})
+      CallSlot(*world.adapter, slot);
+  }
+  for (const hostsim::HostFunction& f :
+       {world.host.boost, world.host.speed, world.host.firstReadyCheck, world.host.secondReadyCheck,
+        world.host.rpm, world.host.redline, world.host.gear, world.host.perfectZone}) {
+    EXPECT_EQ(f.Calls(), 2u) << std::hex << f.Address();
+    EXPECT_EQ(f.SeenInitial(), 0u) << std::hex << f.Address();
+    EXPECT_EQ(f.SeenArgument(2), 0u) << std::hex << f.Address();
+  }
+}
+
 // Before the host publishes its device, the holder is empty and the
 // adapter gives a place that holds no device.
 TEST(Juniper, NoDeviceBeforeTheHolderIsSet) {

@@ -154,10 +154,22 @@ TEST_F(GaugeTest, NeedlePointsAtTheClampedValueAndTurnsAboutItsPivot) {
     bool canBeNegative;
     float centerOffset;
     float angle;  // expected; 0 points left, 90 up
+    float arrowScale = 0.5f;
   } cases[] = {
-      {1.25f, true, 0, 0},  {5, true, 0, 90},      {8.75f, true, 0, 180},
-      {12, true, 0, 210},   {-0.5f, true, 0, -42}, {-0.5f, false, 0, -30},
-      {5, true, 0.22f, 90}, {5, true, 1.5f, 90},   {5, true, -0.25f, 90},
+      {1.25f, true, 0, 0},
+      {5, true, 0, 90},
+      {8.75f, true, 0, 180},
+      {12, true, 0, 210},
+      {-0.5f, true, 0, -42},
+      {-0.5f, false, 0, -30},
+      {5, true, 0.22f, 90},
+      {5, true, 1.5f, 90},
+      {5, true, -0.25f, 90},
+      // The default HUD's needles: a longer needle, a scale that never
+      // goes negative.
+      {3.75f, false, 0.22f, 60, 0.84f},
+      {-2, false, 0.22f, -30, 0.84f},
+      {11, false, 0.22f, 210, 0.84f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value << ", centre offset " << c.centerOffset);
@@ -166,6 +178,7 @@ TEST_F(GaugeTest, NeedlePointsAtTheClampedValueAndTurnsAboutItsPivot) {
     config.ArrowColor = 0xFFFFFFFF;
     config.CanBeNegative = c.canBeNegative;
     config.ArrowCenterOffset = c.centerOffset;
+    config.ArrowScale = c.arrowScale;
     auto gauge = std::make_unique<HUD_Gauge>(device, config);
     telemetry.value = c.value;
     ClearScreen(kBackground);
@@ -185,7 +198,7 @@ TEST_F(GaugeTest, NeedlePointsAtTheClampedValueAndTurnsAboutItsPivot) {
       }
     }
     ASSERT_GT(count, 0);
-    const double length = kScreen / 1.4 * 0.5;
+    const double length = kScreen / 1.4 * c.arrowScale;
     const double along = (0.5 - std::min(c.centerOffset, 1.0f)) * length;
     const double r = c.angle * std::numbers::pi / 180;
     EXPECT_NEAR(sumX / count, kScreen / 2 - along * std::cos(r), 1.0);
@@ -200,23 +213,33 @@ TEST_F(GaugeTest, SweepAndZoneCoverTheirSectors) {
     const char* what;
     bool sweep;  // else the zone
     float start, end;
-    float from, to;  // the sector expected, degrees clockwise
+    float from, to;  // the sector expected, degrees clockwise; none when equal
+    bool canBeNegative = true;
+    float sweepOffset = 15;
   } cases[] = {
-      // The sweep's start moves back 15 degrees before ordering; its end is
-      // clamped to full scale.
+      // The sweep's start moves back by its offset before ordering; its end
+      // is clamped to full scale.
       {"sweep", true, 0, 5, -45, 90},
       {"sweep reversed", true, 5, 2, 18, 75},
       {"sweep past full scale", true, 0, 12, -45, 210},
+      // Below zero the end stays at the start of the dial unless the gauge
+      // may go negative: boost under vacuum on the default HUD's dials.
+      {"sweep below zero", true, 0, -2.5f, -90, -45},
+      {"sweep below zero, never negative", true, 0, -2.5f, -45, -30, false},
+      {"sweep below zero, never negative, no offset", true, 0, -5, -30, -30, false, 0},
+      {"sweep, never negative, no offset", true, 0, 5, -30, 90, false, 0},
       // The zone's end moves forward 20 degrees after ordering; nothing is
       // clamped.
       {"zone", false, 7, 10, 138, 230},
       {"zone reversed", false, 10, 7, 138, 230},
       {"zone past full scale", false, 7, 12, 138, 278},
+      {"zone, never negative", false, 7, 10, 138, 230, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HUD_GaugeConfig config = Dial();
-    config.ArrowMaskedMinOffset = 15;
+    config.CanBeNegative = c.canBeNegative;
+    config.ArrowMaskedMinOffset = c.sweepOffset;
     config.NumbersMaskedMaxOffset = 20;
     if (c.sweep) {
       config.ArrowMaskedTexture = Texture("sweep.png", Filled(8, 8, ~0u));
@@ -239,6 +262,10 @@ TEST_F(GaugeTest, SweepAndZoneCoverTheirSectors) {
     Save(std::string("gauge ") + c.what);
 
     constexpr float kRadius = 40, kMargin = 6;
+    if (c.from == c.to) {
+      EXPECT_EQ(Changed(kBackground), (RECT{0, 0, 0, 0}));
+      continue;
+    }
     EXPECT_FALSE(Lit(c.from - kMargin, kRadius));
     EXPECT_TRUE(Lit(c.from + kMargin, kRadius));
     EXPECT_TRUE(Lit((c.from + c.to) / 2, kRadius));
@@ -315,15 +342,25 @@ TEST_F(GaugeTest, PerfectZoneColoursNeedThePredicateAndAColour) {
 TEST_F(GaugeTest, FadesEveryLayerAndTheNeedleFollowsTheBody) {
   HUD_GaugeConfig config = FullDial();
   config.HideOnMaxValue = true;
+  // Hidden as the nitrous gauge is while the car has no nitrous.
+  config.visibleSource = Visible;
   auto gauge = std::make_unique<HUD_Gauge>(device, config);
   // A step of a quarter per frame.
   deltaTime = 1.0f / 12;
   struct Step {
     float value;
     D3DCOLOR alphaByte;
-  } steps[] = {{5, 63}, {5, 127}, {10, 63}, {5, 127}, {0, 63}, {0, 0}, {0, 0}, {0.01f, 63}};
+    bool visible = true;  // a hidden gauge draws nothing and its fade stands still
+  } steps[] = {{5, 63},  {5, 127},         {10, 63},        {5, 127},       {0, 63},
+               {0, 0},   {0, 0},           {0.01f, 63},     {5, 63, false}, {5, 63, false},
+               {5, 127}, {10, 127, false}, {0, 127, false}, {5, 191}};
   for (const Step& step : steps) {
     telemetry.value = telemetry.sweepEnd = step.value;
+    telemetry.visible = step.visible;
+    if (!step.visible) {
+      EXPECT_TRUE(Frame(*gauge).empty()) << "value " << step.value;
+      continue;
+    }
     const std::vector<Drawn> drawn = Frame(*gauge);
     ASSERT_EQ(drawn.size(), 5u) << "value " << step.value;
     for (const Drawn& d : drawn)

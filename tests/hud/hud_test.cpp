@@ -256,23 +256,35 @@ TEST_F(Builder, NothingEnabledBuildsNothingAndDrawsNothing) {
 }
 
 // A texture that cannot be loaded ends the build at its row: one message,
-// the elements made before it stay, none after it is made.
+// the elements made before it stay, none after it is made, and the game is
+// asked about the speedbreaker and the nitrous count only on reaching their
+// rows.
 TEST_F(Builder, ATextureErrorStopsTheBuildAtItsRow) {
   struct Case {
     const char* section;
     std::function<void(const std::string&)> useTexture;
     const char* members;
+    const char* asked;
   } cases[] = {
       {"TACHOMETER_LINIAR",
        [](const std::string& t) { hudConfig.tachometerLiniar.FilledTexture = t; },
-       "###............"},
+       "###............", ""},
       {"SPEEDOMETER_DIGITAL",
        [](const std::string& t) { hudConfig.speedometerDigital.DigitsTexture2 = t; },
-       "####..........."},
+       "####...........", ""},
       {"BACKGROUND", [](const std::string& t) { hudConfig.background.Texture = t; },
-       "..............."},
+       "...............", ""},
+      {"NOS_LINIAR", [](const std::string& t) { hudConfig.nosLiniar.BackgroundTexture = t; },
+       "########.......", ""},
+      {"SPEEDBREAK_LINIAR",
+       [](const std::string& t) { hudConfig.speedbreakLiniar.FilledTexture = t; },
+       "##########.....", "HasSpeedbreaker"},
+      {"GEAR", [](const std::string& t) { hudConfig.gear.DigitsTexture = t; }, "###########....",
+       "HasSpeedbreaker"},
+      {"NOS_COUNT", [](const std::string& t) { hudConfig.nosCount.DigitsTexture = t; },
+       "############...", "HasSpeedbreaker HasNosCount"},
       {"SHIFT_ICON", [](const std::string& t) { hudConfig.shiftIcon.IconTexture = t; },
-       "##############."},
+       "##############.", "HasSpeedbreaker HasNosCount"},
   };
   asked.hasNosCount = true;
   const HUD_Config loaded = hudConfig;
@@ -284,9 +296,11 @@ TEST_F(Builder, ATextureErrorStopsTheBuildAtItsRow) {
     for (const Row& row : Rows()) row.enable();
     hudConfig.speedometerDigital.DigitsTexture = Texture("digits.png", Filled(24, 2, ~0u));
     c.useTexture("gone\\missing.png");
+    asked.asked.clear();
     {
       auto hud = std::make_unique<HUD>(device);
       EXPECT_EQ(Members(*hud), c.members);
+      EXPECT_EQ(asked.asked, c.asked);
       ASSERT_EQ(standin::MessageBoxes().size(), 1u);
       const standin::MessageBoxCall& box = standin::MessageBoxes()[0];
       EXPECT_EQ(box.owner, nullptr);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "config/hud_config.h"
 #include "hud/element.h"
+#include "hud/hud.h"
 #include "hud/static.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
@@ -33,13 +37,13 @@ class Placement : public RenderFixture {
   // Places and draws a white texture of the given size in texels; returns
   // the pixels it covered, searched around `expected`.
   RECT Draw(unsigned texWidth, unsigned texHeight, D3DXVECTOR2 texSize, D3DXVECTOR2 margin,
-            const D3DXVECTOR2* anchor, const RECT& expected) {
+            const D3DXVECTOR2* extent, const RECT& expected) {
     auto probe = std::make_unique<Probe>(device);
     auto sprite = std::make_unique<Sprite>(device,
                                            Texture("white" + std::to_string(texWidth) + ".png",
                                                    Filled(texWidth, texHeight, 0xFFFFFFFF)),
                                            false, D3DXVECTOR2(0, 0));
-    probe->PlaceSprite(sprite.get(), texSize, D3DXVECTOR2(0, 0), margin, anchor, 0);
+    probe->PlaceSprite(sprite.get(), texSize, D3DXVECTOR2(0, 0), margin, extent, 0);
     {
       const Scene scene(device);
       sprite->Draw(nullptr, 0xFFFFFFFF);
@@ -111,13 +115,13 @@ TEST_F(Placement, MapsReferenceUnitsToTheViewport) {
   }
 }
 
-// The anchor, not the stretched size, meets the margins: of a quad 80 units
-// wide anchored by its first 40, the right half lies beyond the viewport.
-TEST_F(Placement, AnchorsTheGivenExtent) {
+// The extent, not the stretched size, meets the margins: of a quad 80 units
+// wide placed by its first 40, the right half lies beyond the viewport.
+TEST_F(Placement, PlacesTheGivenExtent) {
   UseDevice(960, 540, kBackground);
-  const D3DXVECTOR2 anchor(40, 20);
+  const D3DXVECTOR2 extent(40, 20);
   const RECT expected{940, 525, 960, 535};
-  EXPECT_EQ(Draw(16, 16, {80, 20}, {0, 10}, &anchor, expected), expected);
+  EXPECT_EQ(Draw(16, 16, {80, 20}, {0, 10}, &extent, expected), expected);
 }
 
 TEST_F(Placement, TurnsClockwiseAboutThePivot) {
@@ -175,6 +179,289 @@ TEST_F(Placement, ReadsOnlyTheViewportsSize) {
   const D3DVIEWPORT9 seen = probe->GetViewport();
   EXPECT_EQ(seen.Width, 400u);
   EXPECT_EQ(seen.Height, 300u);
+}
+
+// Which way each anchor holds an element along each axis.
+enum class Hold { kNear, kFar, kMiddle };  // left or top; right or bottom; middle
+
+struct AnchorCase {
+  Anchor anchor;
+  Hold x, y;
+};
+constexpr AnchorCase kAnchors[] = {
+    {Anchor::BottomRight, Hold::kFar, Hold::kFar},  {Anchor::BottomLeft, Hold::kNear, Hold::kFar},
+    {Anchor::TopLeft, Hold::kNear, Hold::kNear},    {Anchor::TopRight, Hold::kFar, Hold::kNear},
+    {Anchor::Bottom, Hold::kMiddle, Hold::kFar},    {Anchor::Top, Hold::kMiddle, Hold::kNear},
+    {Anchor::Left, Hold::kNear, Hold::kMiddle},     {Anchor::Right, Hold::kFar, Hold::kMiddle},
+    {Anchor::Center, Hold::kMiddle, Hold::kMiddle},
+};
+
+// Every shape 540 lines high: a reference unit is half a pixel.
+struct Shape {
+  const char* name;
+  unsigned width;
+};
+constexpr Shape kShapes[] = {{"4:3", 720}, {"16:9", 960}, {"21:9", 1260}, {"32:9", 1920}};
+constexpr unsigned kHeight = 540;
+
+// The pixels an element `length` pixels long covers along an axis of
+// `screen` pixels, held `margin` pixels from the edge or middle the anchor
+// names.
+std::pair<LONG, LONG> Span(Hold hold, LONG screen, LONG length, LONG margin) {
+  switch (hold) {
+    case Hold::kNear:
+      return {margin, margin + length};
+    case Hold::kFar:
+      return {screen - margin - length, screen - margin};
+    case Hold::kMiddle:
+      break;
+  }
+  return {screen / 2 + margin - length / 2, screen / 2 + margin + length / 2};
+}
+
+class Anchoring : public Placement {
+ protected:
+  // The background section, a white square `size` units large at `margin`.
+  void UseBackground(Anchor anchor, float size, D3DXVECTOR2 margin) {
+    HUD_StaticConfig& config = hudConfig.background;
+    config.Enabled = true;
+    config.Size = size;
+    config.Position = margin;
+    config.Color = 0xFFFFFFFF;
+    config.Anchor = anchor;
+    config.Texture = Texture("square.png", Filled(16, 16, 0xFFFFFFFF));
+  }
+
+  // Builds the HUD of hudConfig as the game does and draws one frame.
+  void DrawHud() {
+    ClearScreen(kBackground);
+    auto hud = std::make_unique<HUD>(device);
+    const Scene scene(device);
+    hud->Draw();
+  }
+
+  std::vector<uint32_t> Screen(unsigned width, unsigned height) const {
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t{width} * height);
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+        pixels.push_back(Pixel(static_cast<int>(x), static_cast<int>(y)));
+    return pixels;
+  }
+};
+
+// An 80-unit square 30 units from the anchored edges across and 20 along:
+// 40 pixels, 15 and 10 pixels away, on every shape from 4:3 to 32:9. A
+// centred axis counts from the middle, positive to the right and down.
+TEST_F(Anchoring, HoldsEveryAnchorsMarginsAtEveryScreenShape) {
+  for (const AnchorCase& a : kAnchors) {
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(testing::Message() << AnchorName(a.anchor) << " at " << shape.name);
+      UseDevice(shape.width, kHeight, kBackground);
+      UseBackground(a.anchor, 80, D3DXVECTOR2(30, 20));
+      DrawHud();
+      const auto [left, right] = Span(a.x, shape.width, 40, 15);
+      const auto [top, bottom] = Span(a.y, kHeight, 40, 10);
+      EXPECT_EQ(Changed(kBackground), (RECT{left, top, right, bottom}));
+      const D3DXVECTOR2 corner = AnchoredCorner(a.anchor, D3DXVECTOR2(80, 80), D3DXVECTOR2(30, 20),
+                                                static_cast<float>(shape.width), kHeight);
+      EXPECT_EQ(corner.x, static_cast<float>(left));
+      EXPECT_EQ(corner.y, static_cast<float>(top));
+    }
+  }
+}
+
+// The global scale multiplies sizes and margins on every side, the global
+// offset moves the whole HUD left and up whatever its anchor, and the shake
+// moves it right and down. Scale 2 on 540 lines: a pixel a unit.
+TEST_F(Anchoring, ScaleOffsetAndShakeApplyOnEverySide) {
+  struct Case {
+    const char* name;
+    Anchor anchor;
+    D3DXVECTOR2 offset;
+    float shake;
+    RECT expected;
+  } cases[] = {
+      // 80 pixels square, 30 − 10 and 20 − 4 from the top-left corner.
+      {"top left, offset", Anchor::TopLeft, {10, 4}, 0, {20, 16, 100, 96}},
+      // Middle at 480 + 30 − 10 and 270 + 20 − 4.
+      {"centre, offset", Anchor::Center, {10, 4}, 0, {460, 246, 540, 326}},
+      // Bottom edge at 540 − 20 − 4.
+      {"bottom, offset", Anchor::Bottom, {10, 4}, 0, {460, 436, 540, 516}},
+      // Shake 1.5 × a pixel × amount 2: three pixels right and down.
+      {"top left, shaken", Anchor::TopLeft, {0, 0}, 1.5f, {33, 23, 113, 103}},
+      {"right, shaken", Anchor::Right, {0, 0}, 1.5f, {853, 253, 933, 333}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevice(960, kHeight, kBackground);
+    hudConfig.Scale = 2;
+    hudConfig.Offset = c.offset;
+    hudConfig.ShakeAmount = c.shake == 0 ? 0.0f : 2.0f;
+    game.shake = c.shake;
+    UseBackground(c.anchor, 80, D3DXVECTOR2(30, 20));
+    DrawHud();
+    EXPECT_EQ(Changed(kBackground), c.expected);
+  }
+}
+
+// A strip of twelve cells, each `cellWidth` texels wide and of its own
+// colour, so that a digit drawn from the wrong cell or in the wrong place
+// shows.
+imagefiles::Picture Strip(unsigned cellWidth) {
+  imagefiles::Picture picture = Filled(12 * cellWidth, 20, 0);
+  for (unsigned y = 0; y < 20; ++y)
+    for (unsigned x = 0; x < 12 * cellWidth; ++x) {
+      const uint32_t cell = x / cellWidth;
+      picture.argb[y * 12 * cellWidth + x] =
+          0xFF000000 | (cell + 1) * 20 << 16 | (255 - cell * 20) << 8 | (x % cellWidth) * 8;
+    }
+  return picture;
+}
+
+// Red on the left, blue on the right: a picture that shows it is not mirrored.
+imagefiles::Picture Halves(unsigned width, unsigned height) {
+  imagefiles::Picture picture = Filled(width, height, 0xFFFF0000);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = width / 2; x < width; ++x) picture.argb[y * width + x] = 0xFF0000FF;
+  return picture;
+}
+
+// Every kind drawn at the place its bottom-right anchoring gives it, from
+// every other anchor, with the margins that put its box there, draws the
+// same pixels: the anchor moves the box of the element as a whole, and
+// nothing inside it moves or turns over. The box of each kind is the one
+// the guide gives: the square of a gauge (needle included) or a bar, twice
+// `Size` across for the units, one cell of its strip for a digit, and for a
+// readout from its ones digit to the left edge of its last digit.
+TEST_F(Anchoring, MovesEachKindAsAWhole) {
+  game.rpm = 2500;
+  game.redline = 7000;
+  game.speed = 57;
+  game.gear = 3;
+  struct Kind {
+    const char* name;
+    D3DXVECTOR2 box;
+    std::function<void(Anchor, D3DXVECTOR2)> use;
+  };
+  const Kind kinds[] = {
+      {"gauge with its needle",
+       {160, 160},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_GaugeConfig& c = hudConfig.tachometerGauge;
+         c.Enabled = true;
+         c.Size = 160;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Value = 10;
+         c.ArrowMinAngle = -120;
+         c.ArrowMaxAngle = 120;
+         c.ArrowScale = 1;
+         c.ArrowCenterOffset = 0.22f;
+         c.ArrowColor = 0xFFFFFFFF;
+         c.ArrowTexture = Texture("needle.png", Filled(32, 16, 0xFFFFFFFF));
+         c.BackgroundColor = 0xFF808080;
+         c.BackgroundTexture = Texture("dial.png", Halves(32, 32));
+       }},
+      {"bar filling from the right",
+       {120, 120},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_LiniarConfig& c = hudConfig.tachometerLiniar;
+         c.Enabled = true;
+         c.Size = 120;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Value = 10;
+         c.Direction = 2;
+         c.BackgroundColor = 0xFF404040;
+         c.BackgroundTexture = Texture("bar.png", Halves(64, 16));
+         c.FilledColor = 0xFFFFFF00;
+         c.FilledTexture = Texture("filled.png", Halves(64, 16));
+       }},
+      // Cells 10 texels wide and 20 high, drawn 40 units high: 20 wide.
+      {"gear",
+       {20, 40},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_DigitConfig& c = hudConfig.gear;
+         c.Enabled = true;
+         c.Size = 40;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Color = 0xFFFFFFFF;
+         c.DigitsTexture = Texture("digits.png", Strip(10));
+       }},
+      // Four digits 40 + 4 units apart: 3 × 44 + 20.
+      {"engine speed readout",
+       {152, 40},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_DigitalConfig& c = hudConfig.tachometerDigital;
+         c.Enabled = true;
+         c.Size = 40;
+         c.Distance = 4;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Color = 0xFFFFFFFF;
+         c.BackgroundColor = 0xFF202020;
+         c.DigitsTexture = Texture("digits.png", Strip(10));
+       }},
+      // Two digits centred in the space of three; the hundreds digit has a
+      // strip of its own with square cells: 2 × 44 + 40.
+      {"speed readout, centred",
+       {128, 40},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_DigitalConfig& c = hudConfig.speedometerDigital;
+         c.Enabled = true;
+         c.Size = 40;
+         c.Distance = 4;
+         c.DigitsMode = 2;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Color = 0xFFFFFFFF;
+         c.DigitsTexture = Texture("digits.png", Strip(10));
+         c.DigitsTexture2 = Texture("wide.png", Strip(20));
+       }},
+      {"units label",
+       {60, 30},
+       [&](Anchor anchor, D3DXVECTOR2 margin) {
+         HUD_UnitsConfig& c = hudConfig.units;
+         c.Enabled = true;
+         c.Size = 30;
+         c.Position = margin;
+         c.Anchor = anchor;
+         c.Color = 0xFFFFFFFF;
+         c.UnitsTexture = Texture("units.png", Halves(64, 16));
+       }},
+  };
+  // 960 × 540: the screen is 1920 units wide and 1080 high.
+  const D3DXVECTOR2 screen(1920, 1080);
+  const D3DXVECTOR2 margin(40, 30);
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    UseDevice(960, kHeight, kBackground);
+    hudConfig = HUD_Config{};
+    hudConfig.Scale = 1;
+    kind.use(Anchor::BottomRight, margin);
+    DrawHud();
+    const std::vector<uint32_t> expected = Screen(960, kHeight);
+    ASSERT_NE(Changed(kBackground), (RECT{0, 0, 0, 0}));
+    for (const AnchorCase& a : kAnchors) {
+      SCOPED_TRACE(AnchorName(a.anchor));
+      auto moved = [&](Hold hold, float length, float box, float m) {
+        return hold == Hold::kFar    ? m
+               : hold == Hold::kNear ? length - m - box
+                                     : length / 2 - m - box / 2;
+      };
+      hudConfig = HUD_Config{};
+      hudConfig.Scale = 1;
+      kind.use(a.anchor, D3DXVECTOR2(moved(a.x, screen.x, kind.box.x, margin.x),
+                                     moved(a.y, screen.y, kind.box.y, margin.y)));
+      DrawHud();
+      const std::vector<uint32_t> drawn = Screen(960, kHeight);
+      size_t differing = 0;
+      for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
+      EXPECT_EQ(differing, 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -24,14 +24,15 @@ constexpr unsigned kWidth = 192, kHeight = 135;
 constexpr float kSize = 40, kMargin = 8;
 
 // A 12-cell strip of 16 × 16 texel cells: cell k is opaque red k × 20 with
-// full blue in its middle 8 columns and transparent at its sides, so that
-// neighbouring cells never blend into a cell's middle.
+// full blue in its middle 4 columns and transparent at its sides, so that
+// neighbouring cells never blend into a cell's middle, and a cell standing
+// more than 5 pixels from where it belongs shows nothing there.
 Picture DigitStrip() {
   Picture strip = Filled(192, 16, 0);
   for (unsigned y = 0; y < 16; ++y) {
     for (unsigned x = 0; x < 192; ++x) {
       const unsigned k = x / 16 + 1, inCell = x % 16;
-      if (inCell >= 4 && inCell < 12) strip.argb[y * 192 + x] = 0xFF0000FF | (k * 20) << 16;
+      if (inCell >= 6 && inCell < 10) strip.argb[y * 192 + x] = 0xFF0000FF | (k * 20) << 16;
     }
   }
   return strip;
@@ -107,6 +108,15 @@ TEST_F(Readouts, SpeedShowsItsDigitsByMode) {
       {507, 0, 0, 24, "5.0.7"},
       {507, 0, kBackgroundTint, -8, "5.0.7"},
       {NAN, 1, 0, 0, "....0"},
+      // Cells drawn closer than their width, as HUDs set them: the default
+      // HUD's proportion (-9.2 on 42) and the first example's (-40 on 110).
+      {7, 2, 0, -9, "..7.."},
+      {42, 2, 0, -9, ".4.2."},
+      {128, 2, 0, -9, "1.2.8"},
+      {7, 2, kBackgroundTint, -15, "..7.."},
+      {42, 2, 0, 24, ".4.2."},
+      {96, 0, 0, -15, "0.9.6"},
+      {96, 1, kBackgroundTint, -9, "..9.6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " mode " << c.mode << " distance " << c.distance);
@@ -126,22 +136,38 @@ TEST_F(Readouts, RpmShowsFourDigitsOrAsManyAsItHas) {
   struct Case {
     float rpm;
     int mode;
-    const char* places;
+    float distance;
+    const char* places;  // thousands to ones, at every half place
+    D3DCOLOR background = 0;
   } cases[] = {
-      {850, 0, "0.8.5.0"},   {850, 1, "..8.5.0"},   {850, 3, "0.8.5.0"}, {7150, 1, "7.1.5.0"},
-      {12345, 1, "......."}, {12345, 0, "2.3.4.5"}, {0, 1, "......0"},
+      {850, 0, 0, "0.8.5.0"},
+      {850, 1, 0, "..8.5.0"},
+      {850, 3, 0, "0.8.5.0"},
+      {7150, 1, 0, "7.1.5.0"},
+      {12345, 1, 0, "......."},
+      {12345, 0, 0, "2.3.4.5"},
+      {0, 1, 0, "......0"},
+      // The default HUD's proportion (-4.6 on 21) and the first example's.
+      {5000, 0, -9, "5.0.0.0"},
+      {850, 1, -9, "..8.5.0"},
+      {7150, 0, -15, "7.1.5.0"},
+      {12345, 0, -9, "2.3.4.5"},
+      // Under a faint background cell, as the default HUD's readout has it:
+      // the digits cover it, and places beyond the value's digits stay empty.
+      {850, 0, -9, "0.8.5.0", kBackgroundTint},
+      {850, 1, -9, "..8.5.0", kBackgroundTint},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rpm << " mode " << c.mode);
+    SCOPED_TRACE(testing::Message() << c.rpm << " mode " << c.mode << " distance " << c.distance);
     game.rpm = c.rpm;
-    auto readout =
-        std::make_unique<HUD_TachometerDigital>(device, Make<HUD_DigitalConfig>(0, c.mode, 0));
+    auto readout = std::make_unique<HUD_TachometerDigital>(
+        device, Make<HUD_DigitalConfig>(c.distance, c.mode, c.background));
     ClearScreen(kScreen);
     {
       Scene scene(device);
       readout->Draw();
     }
-    EXPECT_EQ(Places(4, 0), c.places);
+    EXPECT_EQ(Places(4, c.distance), c.places);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/anchor.h"
 #include "config/config_keys.h"
 #include "config/ini_reader.h"
 #include "standin/control.h"
@@ -57,7 +58,8 @@ std::string ValueAsRead(const IniReader& reader, const SettingSpec& setting) {
   const KeySpec<HUD_Config>& key = setting.key;
   if (key.encoding == KeyEncoding::kFloat)
     return std::to_string(reader.ReadFloat(setting.section, key.name, -12345.0f));
-  if (key.encoding == KeyEncoding::kText) return reader.ReadString(setting.section, key.name, "");
+  if (key.encoding == KeyEncoding::kText || key.encoding == KeyEncoding::kAnchor)
+    return reader.ReadString(setting.section, key.name, "");
   return std::to_string(reader.ReadInteger(setting.section, key.name, -12345));
 }
 
@@ -65,6 +67,7 @@ std::string DefaultValue(const SettingSpec& setting) {
   const KeySpec<HUD_Config>& key = setting.key;
   if (key.encoding == KeyEncoding::kFloat) return std::to_string(key.defaultValue);
   if (key.encoding == KeyEncoding::kText) return "";
+  if (key.encoding == KeyEncoding::kAnchor) return AnchorName(Anchor::BottomRight);
   return "0";
 }
 

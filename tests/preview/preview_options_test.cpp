@@ -28,14 +28,18 @@ TEST(PreviewOptions, DefaultsAreOneFrameOfTheSampleAt1280x720) {
   EXPECT_DOUBLE_EQ(options.frameMs, 1000.0 / 60);
   EXPECT_FALSE(options.sweep);
   EXPECT_EQ(options.sheetColumns, 0u);
+  EXPECT_FALSE(options.outline);
+  EXPECT_FALSE(options.crop);
+  EXPECT_FALSE(options.watch);
 }
 
 TEST(PreviewOptions, ReadsEveryOption) {
   PreviewOptions options;
   std::string error;
   ASSERT_TRUE(ParseOptions(
-      {"--size", "320x200", "--set", "rpm=6500", "--set", "car=Drifter", "--game", "Racer",
-       "--frames", "40", "--dt", "12.5", "--sweep", "--sheet", "5x2", "--out", "run.png"},
+      {"--size", "320x200",  "--set",   "rpm=6500",  "--set",  "car=Drifter", "--game",
+       "Racer",  "--frames", "40",      "--dt",      "12.5",   "--sweep",     "--sheet",
+       "5x2",    "--out",    "run.png", "--outline", "--crop", "auto",        "--watch"},
       options, error))
       << error;
   EXPECT_EQ(options.width, 320u);
@@ -50,6 +54,9 @@ TEST(PreviewOptions, ReadsEveryOption) {
   EXPECT_EQ(options.sheetColumns, 5u);
   EXPECT_EQ(options.sheetRows, 2u);
   EXPECT_EQ(options.out, "run.png");
+  EXPECT_TRUE(options.outline);
+  EXPECT_TRUE(options.crop);
+  EXPECT_TRUE(options.watch);
 }
 
 struct BadInput {
@@ -97,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--set", "rpm=fast"}, "--set: 'fast' is not a value for rpm"},
         BadInput{{"--set", "gear=2.5"}, "--set: '2.5' is not a value for gear"},
         BadInput{{"--set", "rpm"}, "--set: 'rpm' is not NAME=VALUE"},
+        // Car names are folder names directly below CARS, as the checker has them.
+        BadInput{{"--set", "car=../Drifter"},
+                 "--set: '../Drifter' is not a folder name below CARS"},
+        BadInput{{"--set", "car=Cars\\Drifter"},
+                 "--set: 'Cars\\Drifter' is not a folder name below CARS"},
+        BadInput{{"--set", "car=.."}, "--set: '..' is not a folder name below CARS"},
+        BadInput{{"--set", "car=C:"}, "--set: 'C:' is not a folder name below CARS"},
         BadInput{{"--frames", "0"}, "--frames: '0' is not a frame count from 1 to 100000"},
         BadInput{{"--frames", "100001"},
                  "--frames: '100001' is not a frame count from 1 to 100000"},
@@ -106,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--dt", "16ms"}, "--dt: '16ms' is not a time in milliseconds from 0 to 3600000"},
         BadInput{{"--sheet", "4"}, "--sheet: '4' is not COLUMNSxROWS"},
         BadInput{{"--sheet", "0x3"}, "--sheet: '0x3' is not COLUMNSxROWS"},
+        BadInput{{"--crop"}, "--crop needs a value"},
+        BadInput{{"--crop", "tight"}, "--crop: 'tight' is not auto"},
+        BadInput{{"--watch"}, "--watch needs --game: the sample HUD does not change"},
         BadInput{{"--sweep", "--script", "run.csv"},
                  "--sweep and --script cannot be used together"},
         BadInput{{"--size", "8192x8192", "--sheet", "2x2"}, kSheetTooLarge},
@@ -139,7 +156,7 @@ TEST(PreviewOutput, WritesTheTargetAndNamesIt) {
   const std::string target = folder.path() + "/out.png";
   std::ostringstream out, err;
   EXPECT_EQ(RunPreview({"--size", "16x16", "--frames", "3", "--out", target}, out, err), 0);
-  EXPECT_EQ(out.str(), target + "\n");
+  EXPECT_EQ(out.str(), "hud: the sample HUD\n" + target + "\n");
   EXPECT_EQ(err.str(), "");
   EXPECT_TRUE(std::filesystem::is_regular_file(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".partial"));

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,9 +30,9 @@ constexpr uint32_t kRed = 0xFFFF0000;
 // white.png (opaque) in the HUD's folder.
 class PreviewGame {
  public:
-  explicit PreviewGame(const std::string& hud) {
+  explicit PreviewGame(const std::string& hud, const std::string& settings = "") {
     folder_.Write("scripts/Dashwright.ini",
-                  "[GENERAL]\r\nHUDpath=Gauges\\\r\nIniName=hud.ini\r\nScale=1.0\r\n");
+                  "[GENERAL]\r\nHUDpath=Gauges\\\r\nIniName=hud.ini\r\nScale=1.0\r\n" + settings);
     folder_.Write("scripts/Gauges/hud.ini", hud);
     EXPECT_TRUE(imagefiles::WriteFile(folder_.path() + "/scripts/Gauges/white.png",
                                       imagefiles::PngBytes(imagefiles::Filled(8, 8, kWhite))));
@@ -44,6 +51,12 @@ std::string ShiftIconHud(int blinkMode) {
   return "[SHIFT_ICON]\nEnabled=1\nSize=540\nPositionX=0\nPositionY=0\nColor=0xFFFFFFFF\n"
          "IconTexture=white.png\nBlinkMode=" +
          std::to_string(blinkMode) + "\n";
+}
+
+// A square of `size` units `x` units from the right edge, on the bottom.
+std::string Square(const std::string& section, int size, int x, const std::string& texture) {
+  return "[" + section + "]\nEnabled=1\nSize=" + std::to_string(size) +
+         "\nPositionX=" + std::to_string(x) + "\nPositionY=0\nColor=0xFFFFFFFF\n" + texture;
 }
 
 Picture Draw(const PreviewOptions& options) {
@@ -162,6 +175,262 @@ TEST(PreviewRun, ASweepSheetShowsTheNeedlesWholeTravel) {
       for (unsigned x = 0; x < 72; ++x)
         if ((sheet.At(left + x, top + 72 + y) & 0xFF) > 0x80) ++ink;
     EXPECT_GT(ink, 20) << "tile " << t;
+  }
+}
+
+// Without a redline of its own a run has 7500, the sweep's: the icon
+// shows from 7000 on, half a thousand short of it.
+TEST(PreviewRun, TheRedlineIs7500UnlessSet) {
+  const PreviewGame game(ShiftIconHud(0));
+  const struct {
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string script;
+    bool shown;
+  } cases[] = {
+      {{{"rpm", "0"}}, "", false},
+      {{{"rpm", "6900"}}, "", false},
+      {{{"rpm", "7000"}}, "", true},
+      {{{"rpm", "6900"}, {"redline", "5000"}}, "", true},
+      {{{"rpm", "9000"}, {"redline", "12000"}}, "", false},
+      {{{"rpm", "6900"}}, "redline\n5000\n", true},
+  };
+  for (const auto& c : cases) {
+    PreviewOptions options;
+    options.width = options.height = 64;
+    options.gameFolder = game.path();
+    options.sets = c.sets;
+    if (!c.script.empty()) options.scriptPath = game.Write("run.csv", c.script);
+    EXPECT_EQ(Draw(options).At(48, 48) == kWhite, c.shown) << testing::PrintToString(c.sets);
+  }
+}
+
+struct ToolRun {
+  std::string out, err;
+  int status;
+};
+
+ToolRun RunWith(std::vector<std::string> args, const std::string& target) {
+  args.insert(args.end(), {"--size", "64x64", "--out", target});
+  std::ostringstream out, err;
+  const int status = RunPreview(args, out, err);
+  return {out.str(), err.str(), status};
+}
+
+// The plug-in's message boxes are the run's problems: the picture is still
+// written, as the game would show it, and the exit status is 3.
+TEST(PreviewRun, AProblemOfThePluginGivesStatus3WithItsMessage) {
+  const struct {
+    std::string settings, hud, message;  // settings: the whole file, when not the game's
+  } cases[] = {
+      {"", ShiftIconHud(0) + "[BACKGROUND]\nEnabled=1\nSize=100\nTexture=missing.png\n",
+       "Unable to load texture from: scripts\\Gauges\\missing.png"},
+      {"", "[TACHOMETER_GAUGE]\nEnabled=1\nSize=100\nNumbersTexture=gone.dds\n",
+       "Unable to load texture from: scripts\\Gauges\\gone.dds"},
+      {"[GENERAL]\r\nHUDpath=Gauges\\\r\nIniName=none.ini\r\n", ShiftIconHud(0),
+       "HUD config not found: scripts\\Gauges\\none.ini"},
+  };
+  for (const auto& c : cases) {
+    const PreviewGame game(c.hud);
+    if (!c.settings.empty()) game.Write("scripts/Dashwright.ini", c.settings);
+    const std::string target = game.path() + "/out.png";
+    const ToolRun run = RunWith({"--game", game.path()}, target);
+    EXPECT_EQ(run.status, 3) << c.message;
+    EXPECT_EQ(run.err, "dashwright-preview: " + c.message + "\n");
+    EXPECT_TRUE(run.out.ends_with(target + "\n")) << run.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  }
+  const PreviewGame good(ShiftIconHud(0));
+  EXPECT_EQ(RunWith({"--game", good.path()}, good.path() + "/out.png").status, 0);
+}
+
+// The HUD file the run used is named first: a car's own under per-car
+// HUDs, the default one otherwise.
+TEST(PreviewRun, NamesTheHudFileOfTheCar) {
+  const struct {
+    std::string customCarHuds, car, hud;
+  } cases[] = {
+      {"1", "Drifter", "CARS/Drifter/Dashwright/hud.ini"},
+      {"1", "Hauler", "scripts/Gauges/hud.ini"},  // no HUD of its own
+      {"0", "Drifter", "scripts/Gauges/hud.ini"},
+      {"1", "", "scripts/Gauges/hud.ini"},
+  };
+  for (const auto& c : cases) {
+    const PreviewGame game(ShiftIconHud(0), "CustomCarHUDs=" + c.customCarHuds + "\r\n");
+    game.Write("CARS/Drifter/Dashwright/hud.ini", ShiftIconHud(0));
+    ASSERT_TRUE(std::filesystem::copy_file(game.path() + "/scripts/Gauges/white.png",
+                                           game.path() + "/CARS/Drifter/Dashwright/white.png"));
+    const std::string target = game.path() + "/out.png";
+    const ToolRun run = RunWith({"--game", game.path(), "--set", "car=" + c.car}, target);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "hud: " + game.path() + "/" + c.hud + "\n" + target + "\n")
+        << c.customCarHuds << " " << c.car;
+  }
+}
+
+constexpr uint32_t kFirstOutline = 0xFFFF4FD8, kSecondOutline = 0xFF38F2FF;
+
+// A 200 × 200 screen with a background square of 540 units (100 pixels)
+// in the corner and a shift icon of 270 units left of it.
+TEST(PreviewRun, OutlinesEachElementInItsColourWithItsName) {
+  const PreviewGame game(Square("BACKGROUND", 540, 0, "Texture=white.png\n") +
+                         Square("SHIFT_ICON", 270, 540, "IconTexture=white.png\n"));
+  PreviewOptions options;
+  options.width = options.height = 200;
+  options.gameFolder = game.path();
+  options.sets = {{"rpm", "8000"}};
+  const Picture plain = Draw(options);
+  options.outline = true;
+  const Picture outlined = Draw(options);
+  const struct {
+    unsigned x, y;
+    uint32_t colour;
+  } edges[] = {
+      {100, 150, kFirstOutline}, {199, 150, kFirstOutline}, {150, 100, kFirstOutline},
+      {150, 199, kFirstOutline}, {50, 175, kSecondOutline}, {99, 175, kSecondOutline},
+      {75, 150, kSecondOutline},
+  };
+  for (const auto& e : edges) {
+    EXPECT_EQ(outlined.At(e.x, e.y), e.colour) << e.x << "," << e.y;
+    EXPECT_NE(plain.At(e.x, e.y), e.colour) << e.x << "," << e.y;
+  }
+  // The section's name in the box's top left corner, in the box's colour.
+  int ink = 0;
+  for (unsigned y = 102; y < 116; ++y)
+    for (unsigned x = 102; x < 198; ++x) ink += outlined.At(x, y) == kFirstOutline;
+  EXPECT_GT(ink, 30);
+  // Away from the outlines and the names the picture is the same.
+  EXPECT_EQ(outlined.At(150, 170), plain.At(150, 170));
+  EXPECT_EQ(outlined.At(20, 20), plain.At(20, 20));
+}
+
+TEST(PreviewRun, CropsThePictureAndEachTileToTheHud) {
+  const PreviewGame game(Square("BACKGROUND", 540, 0, "Texture=white.png\n"));
+  PreviewOptions options;
+  options.width = 1280;
+  options.height = 720;
+  options.gameFolder = game.path();
+  options.crop = true;
+  // 360 pixels square in the corner, and 18 pixels (a fortieth of 720) on
+  // the sides that are not the screen's edge.
+  Picture picture = Draw(options);
+  EXPECT_EQ(picture.width, 378u);
+  EXPECT_EQ(picture.height, 378u);
+  EXPECT_NE(picture.At(17, 17), kWhite);
+  EXPECT_EQ(picture.At(18, 18), kWhite);
+  EXPECT_EQ(picture.At(377, 377), kWhite);
+
+  options.sheetColumns = 2;
+  options.sheetRows = 1;
+  picture = Draw(options);
+  EXPECT_EQ(picture.width, 2 * 378 + ContactSheet::kGap);
+  EXPECT_EQ(picture.height, 378 + ContactSheet::LabelHeight(378));
+  EXPECT_EQ(picture.At(378 + ContactSheet::kGap + 18, 18), kWhite);
+  EXPECT_NE(picture.At(378 + ContactSheet::kGap + 17, 17), kWhite);
+}
+
+TEST(CropToHud, TheBoxAndAMarginWithinTheScreen) {
+  const struct {
+    std::vector<ElementBox> boxes;
+    unsigned width, height;
+    CropBox crop;
+  } cases[] = {
+      {{}, 1280, 720, {0, 0, 1280, 720}},
+      {{{"A", 920, 360, 1280, 720}}, 1280, 720, {902, 342, 378, 378}},
+      {{{"A", 920, 360, 1000, 400}, {"B", 100.5f, 600, 200, 650.25f}},
+       1280,
+       720,
+       {82, 342, 936, 327}},
+      // Partly off the screen: cut at its edges.
+      {{{"A", -50, 700, 100, 800}}, 1280, 720, {0, 682, 118, 38}},
+      // Wholly off the screen: not counted.
+      {{{"A", 1300, 0, 1400, 100}, {"B", 10, 10, 20, 20}}, 1280, 720, {0, 0, 38, 38}},
+      {{{"A", 1300, 0, 1400, 100}}, 1280, 720, {0, 0, 1280, 720}},
+      // At least 4 pixels on a small screen.
+      {{{"A", 40, 40, 60, 60}}, 64, 64, {36, 36, 28, 28}},
+  };
+  for (const auto& c : cases) {
+    const CropBox crop = CropToHud(c.boxes, c.width, c.height);
+    EXPECT_EQ(crop, c.crop) << c.boxes.size() << " boxes: " << crop.left << "," << crop.top << " "
+                            << crop.width << "x" << crop.height;
+  }
+}
+
+std::string Escaped(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Touch(const std::string& path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+}
+
+std::string RedShiftIconHud() {
+  std::string hud = ShiftIconHud(0);
+  hud.replace(hud.find("Color=0xFFFFFFFF"), 16, "Color=0xFFFF0000");
+  return hud;
+}
+
+// Between each look at the files the test makes one edit (or none) and
+// keeps the picture as it stands; each edit that matters draws again.
+TEST(PreviewWatch, DrawsAgainWhenAFileOfTheHudOrTheSettingsChanges) {
+  const PreviewGame game(ShiftIconHud(0));
+  const std::string target = game.path() + "/out.png";
+  const std::string script = game.Write("run.csv", "rpm\n8000\n");
+  game.Write("notes.txt", "not the HUD's");
+  const std::string hud = game.path() + "/scripts/Gauges/hud.ini";
+  const struct {
+    const char* edit;
+    std::function<void()> make;
+    bool draws;
+  } edits[] = {
+      {"nothing", [] {}, false},
+      {"the HUD's colour", [&] { game.Write("scripts/Gauges/hud.ini", RedShiftIconHud()); }, true},
+      {"a file elsewhere", [&] { Touch(game.path() + "/notes.txt"); }, false},
+      {"a new file in the HUD's folder", [&] { game.Write("scripts/Gauges/new.png", "x"); }, true},
+      {"the settings' time", [&] { Touch(game.path() + "/scripts/Dashwright.ini"); }, true},
+      {"the script", [&] { game.Write("run.csv", "rpm\n0\n"); }, true},
+      {"a texture's time", [&] { Touch(game.path() + "/scripts/Gauges/white.png"); }, true},
+      {"nothing", [] {}, false},
+  };
+  std::vector<std::string> pictures;
+  size_t next = 0;
+  WatchHooks hooks;
+  hooks.stop = [&] { return next == std::size(edits); };
+  hooks.pause = [&] {
+    pictures.push_back(Bytes(target));
+    edits[next++].make();
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPreview({"--game", game.path(), "--script", script, "--size", "64x64", "--watch",
+                        "--out", target},
+                       out, err, hooks),
+            0);
+  EXPECT_EQ(err.str(), "");
+  pictures.push_back(Bytes(target));
+
+  // Each drawing: the HUD file, then the time and the picture's name.
+  const std::regex drawing("hud: " + Escaped(game.path() + "/scripts/Gauges/hud.ini") + "\n" +
+                           "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] " + Escaped(target) + "\n");
+  std::string rest = out.str();
+  int drawings = 0;
+  for (std::smatch m; std::regex_search(rest, m, drawing) && m.position() == 0; rest = m.suffix())
+    ++drawings;
+  EXPECT_EQ(rest, "");
+  int expected = 1;
+  for (const auto& e : edits) expected += e.draws;
+  EXPECT_EQ(drawings, expected);
+  // The picture after an edit is that edit's: red once the colour changed,
+  // and without the icon once the script drops the engine to 0.
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    const std::string edit = edits[i].edit;
+    if (edit == "the HUD's colour" || edit == "the script") {
+      EXPECT_NE(pictures[i + 1], pictures[i]) << edit;
+    }
   }
 }
 

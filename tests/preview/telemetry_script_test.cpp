@@ -46,9 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodScript{"rpm , gear\r\n\r\n 1000 ,\t3 \r\n  \r\n2000,4",
                                {"rpm", "gear"},
                                {{"1000", "3"}, {"2000", "4"}}},
-                    GoodScript{"car,ready,rpm\nDrifter,1,-5\nRoad Runner,0,nan\n",
-                               {"car", "ready", "rpm"},
-                               {{"Drifter", "1", "-5"}, {"Road Runner", "0", "nan"}}}));
+                    GoodScript{
+                        "car,ready,rpm\nDrifter,1,-5\nRoad Runner,0,nan\n,1,0\n",
+                        {"car", "ready", "rpm"},
+                        {{"Drifter", "1", "-5"}, {"Road Runner", "0", "nan"}, {"", "1", "0"}}}));
 
 struct BadScript {
   std::string text;
@@ -85,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"rpm,gear\n1000,\n", "run.csv:2: column 2 (gear): '' is not a value for gear"},
         BadScript{"rpm\n\n1e3x\n", "run.csv:3: column 1 (rpm): '1e3x' is not a value for rpm"},
         BadScript{"speed\n1,5\n", "run.csv:2: 2 values for 1 columns"},
-        BadScript{"rpm;gear\n1;2\n", "run.csv:1: column 1: unknown name 'rpm;gear'"}));
+        BadScript{"rpm;gear\n1;2\n", "run.csv:1: column 1: unknown name 'rpm;gear'"},
+        BadScript{"rpm,car\n1,Drifter\n2,../Drifter\n",
+                  "run.csv:3: column 2 (car): '../Drifter' is not a folder name below CARS"}));
 
 TEST(TelemetryScript, RefusesMoreRowsThanFramesAllowed) {
   std::string text = "rpm\n";

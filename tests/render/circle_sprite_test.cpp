@@ -44,6 +44,15 @@ double Wrap(double degrees) {
   return degrees < 0 ? degrees + 360 : degrees;
 }
 
+// The arcs of a needle mask over many frames: mostly one end moving a
+// little, sometimes a jump, both ends, a new pivot or new colours, a sector
+// growing past half a turn, ends given the wrong way round.
+struct ArcStep {
+  float start, end;
+  D3DXVECTOR2 pivot;
+  D3DCOLOR outside, inside;
+};
+
 class CircleSpriteTest : public RenderFixture {
  protected:
   std::unique_ptr<CircleSprite> Make(D3DXVECTOR2 maskSize, D3DCOLOR texel = 0xFFFFFFFF) {
@@ -57,12 +66,86 @@ class CircleSpriteTest : public RenderFixture {
     const int rows = static_cast<int>(sprite.maskSize.y);
     MaskBuffer mask(columns, rows, columns * 4 + extraPitch);
     sprite.SetArc(pivot, start, end, kOut, kIn);
-    // Remembered angles that compare with nothing force a computation.
-    sprite.lastStartAngle = sprite.lastEndAngle = kNaN;
-    sprite.FillMask(mask.words.data(), mask.pitch);
+    FillSectorMask(sprite.Sector(), columns, rows, mask.pitch, mask.words.data(), kIn, kOut);
     return mask;
   }
+
+  // Draws `sprite` with the arc in a scene of its own.
+  void DrawArc(CircleSprite& sprite, float start, float end,
+               D3DXVECTOR2 pivot = D3DXVECTOR2(0.5f, 0.5f), D3DCOLOR outside = 0x00FFFFFF,
+               D3DCOLOR inside = 0xFF000000) {
+    sprite.SetArc(pivot, start, end, outside, inside);
+    const Scene scene(device);
+    sprite.Draw(nullptr, 0xFFFFFFFF);
+  }
+
+  // The mask texture of `sprite` against a fresh computation of the arc it
+  // last computed, with that computation's pivot and colours (by default
+  // those it holds now).
+  static testing::AssertionResult HoldsItsLastArc(CircleSprite& sprite,
+                                                  const ArcStep* computed = nullptr) {
+    const int columns = static_cast<int>(sprite.maskSize.x);
+    const int rows = static_cast<int>(sprite.maskSize.y);
+    const ArcStep now{sprite.startAngle, sprite.endAngle, sprite.pivot, sprite.outsideColor,
+                      sprite.insideColor};
+    const ArcStep& last = computed ? *computed : now;
+    sprite.SetArc(last.pivot, sprite.lastStartAngle, sprite.lastEndAngle, last.outside,
+                  last.inside);
+    MaskBuffer fresh(columns, rows, columns * 4);
+    FillSectorMask(sprite.Sector(), columns, rows, fresh.pitch, fresh.words.data(), last.inside,
+                   last.outside);
+    sprite.SetArc(now.pivot, now.start, now.end, now.outside, now.inside);
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        const uint32_t texel = standin::TexturePixel(sprite.maskTexture, x, y);
+        if (texel != fresh.At(x, y))
+          return testing::AssertionFailure() << "pixel " << x << ", " << y << ": " << std::hex
+                                             << texel << " instead of " << fresh.At(x, y);
+      }
+    }
+    return testing::AssertionSuccess();
+  }
 };
+
+std::vector<ArcStep> RandomArcs(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  ArcStep step{-30, 40, D3DXVECTOR2(0.5f, 0.5f), 0x00FFFFFF, 0xFF000000};
+  std::vector<ArcStep> steps;
+  for (int i = 0; i < count; ++i) {
+    const float kind = uniform(0, 1);
+    if (kind < 0.55f) {
+      step.end += uniform(-4, 4);  // a needle at 60 frames a second
+    } else if (kind < 0.65f) {
+      step.start += uniform(-3, 3);
+    } else if (kind < 0.75f) {
+      step.end += uniform(-60, 60);
+    } else if (kind < 0.8f) {
+      step.start += uniform(-2, 2);
+      step.end += uniform(-2, 2);
+    } else if (kind < 0.85f) {
+      step.end = step.start + uniform(175, 185);  // about half a turn
+    } else if (kind < 0.88f) {
+      step.pivot = D3DXVECTOR2(uniform(0.2f, 0.8f), uniform(0.2f, 0.8f));
+    } else if (kind < 0.9f) {
+      step.pivot = D3DXVECTOR2(uniform(-0.3f, 1.3f), uniform(-0.3f, 1.3f));
+    } else if (kind < 0.92f) {
+      step.inside = 0xFF000000 | random();
+      step.outside = random() & 0x80FFFFFF;
+    } else if (kind < 0.94f) {
+      std::swap(step.start, step.end);
+    } else if (kind < 0.96f) {
+      step.end += uniform(-0.09f, 0.09f);  // too little to compute again
+    } else {
+      step.start = uniform(-360, 360);
+      step.end = uniform(-360, 360);
+    }
+    steps.push_back(step);
+  }
+  return steps;
+}
 
 // The 16 × 16 cases around the centre: each pixel clearly on one side of
 // both rays must be inside exactly when its direction lies in the sector
@@ -121,24 +204,141 @@ TEST_F(CircleSpriteTest, PointsLieOneLongerSideAwayAtTheirAngle) {
   }
 }
 
-TEST_F(CircleSpriteTest, RewritesOnlyWhenAnEndMovesATenthOfADegree) {
+TEST_F(CircleSpriteTest, LocksTheMaskOnlyWhenAnEndMovesATenthOfADegree) {
+  UseDevice(16, 16);
   auto sprite = Make(D3DXVECTOR2(16, 16));
-  MaskBuffer mask(16, 16, 64);
-  auto rewritten = [&](float start, float end) {
-    std::fill(mask.words.begin(), mask.words.end(), kUntouched);
-    sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), start, end, kOut, kIn);
-    sprite->FillMask(mask.words.data(), mask.pitch);
-    return mask.words[0] != kUntouched;
+  auto locked = [&](float start, float end) {
+    standin::ClearCallLog();
+    DrawArc(*sprite, start, end);
+    return standin::CallsNamed("LockRect").size() == 1;
   };
-  EXPECT_TRUE(rewritten(30, 60));
-  EXPECT_FALSE(rewritten(30.05f, 60.05f));
-  EXPECT_FALSE(rewritten(29.95f, 59.95f));
-  EXPECT_TRUE(rewritten(30.1f, 60));
+  EXPECT_TRUE(locked(30, 60));
+  EXPECT_FALSE(locked(30, 60)) << "a steady arc";
+  EXPECT_FALSE(locked(30.05f, 60.05f));
+  EXPECT_FALSE(locked(29.95f, 59.95f));
+  EXPECT_TRUE(locked(30.1f, 60));
   // Differences are taken in float: 60.1f lies a little less than 0.1 above 60.
-  EXPECT_FALSE(rewritten(30.1f, 60.1f));
-  EXPECT_TRUE(rewritten(30.1f, 60.125f));
+  EXPECT_FALSE(locked(30.1f, 60.1f));
+  EXPECT_TRUE(locked(30.1f, 60.125f));
   EXPECT_EQ(sprite->lastStartAngle, 30.1f);
   EXPECT_EQ(sprite->lastEndAngle, 60.125f);
+  EXPECT_TRUE(HoldsItsLastArc(*sprite));
+}
+
+// A mask brought up to date by rewriting only the wedge an end swept is, bit
+// for bit, the mask computed from scratch, and nothing outside the wedge's
+// rectangle is written.
+TEST_F(CircleSpriteTest, WedgeUpdatesEqualAFreshMaskBitForBit) {
+  auto sprite = Make(D3DXVECTOR2(16, 16));
+  const D3DXVECTOR2 sizes[] = {{128, 128}, {61, 47}, {16, 16}, {200, 33}};
+  int wedges = 0, steps = 0;
+  for (const D3DXVECTOR2 size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+    sprite->maskSize = size;
+    const int columns = static_cast<int>(size.x), rows = static_cast<int>(size.y);
+    const ArcStep first{-30, 40, D3DXVECTOR2(0.5f, 0.5f), 0x00FFFFFF, 0xFF000000};
+    sprite->SetArc(first.pivot, first.start, first.end, first.outside, first.inside);
+    MaskSector held = sprite->Sector();
+    D3DCOLOR heldInside = first.inside, heldOutside = first.outside;
+    MaskBuffer mask(columns, rows, columns * 4 + 8);
+    FillSectorMask(held, columns, rows, mask.pitch, mask.words.data(), heldInside, heldOutside);
+    for (const ArcStep& step : RandomArcs(static_cast<uint32_t>(size.x * 1000 + size.y), 600)) {
+      sprite->SetArc(step.pivot, step.start, step.end, step.outside, step.inside);
+      const MaskSector next = sprite->Sector();
+      RECT area{};
+      MaskBuffer before = mask;
+      ++steps;
+      if (heldInside == step.inside && heldOutside == step.outside &&
+          WedgeArea(held, next, columns, rows, area)) {
+        ++wedges;
+        ASSERT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= columns &&
+                    area.bottom <= rows);
+        if (area.left < area.right && area.top < area.bottom) {
+          FillWedge(held, next, columns, area, mask.pitch,
+                    mask.words.data() + area.top * (mask.pitch / 4) + area.left, step.inside,
+                    step.outside);
+        }
+        for (int y = 0; y < rows; ++y) {
+          for (int x = 0; x < columns; ++x) {
+            if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) {
+              ASSERT_EQ(mask.At(x, y), before.At(x, y)) << "written outside its area";
+            }
+          }
+          for (int x = columns; x < mask.pitch / 4; ++x) ASSERT_EQ(mask.At(x, y), kUntouched);
+        }
+      } else {
+        FillSectorMask(next, columns, rows, mask.pitch, mask.words.data(), step.inside,
+                       step.outside);
+      }
+      MaskBuffer fresh(columns, rows, mask.pitch);
+      FillSectorMask(next, columns, rows, fresh.pitch, fresh.words.data(), step.inside,
+                     step.outside);
+      ASSERT_EQ(mask.words, fresh.words)
+          << "step " << steps << ": " << step.start << " to " << step.end << ", pivot "
+          << step.pivot.x << ", " << step.pivot.y;
+      held = next;
+      heldInside = step.inside;
+      heldOutside = step.outside;
+    }
+  }
+  // Most steps move one end a little: those are the wedges.
+  EXPECT_GT(wedges, steps / 2);
+}
+
+// Through the texture: a steady arc locks nothing, a needle moving a little
+// locks a small rectangle, and the texture always holds the last arc.
+TEST_F(CircleSpriteTest, TheTextureFollowsTheArcThroughSmallLocks) {
+  UseDevice(16, 16);
+  auto sprite = Make(D3DXVECTOR2(128, 128));
+  // A wedge of a few degrees is locked as the rectangle that holds it
+  // within the mask: at most a quarter of this one, centred.
+  constexpr int kQuarter = 64 * 64;
+  struct Case {
+    float start, end;
+    bool locks;
+    int largestArea;  // of the locked rectangle, in pixels; 0 for all of it
+  } cases[] = {
+      {-30, 141.6f, true, 0},         // the first computation writes everything
+      {-30, 141.6f, false, 0},        // steady
+      {-30, 144.0f, true, kQuarter},  // 100 rpm of a tachometer climbing
+      {-30, 141.6f, true, kQuarter},    {-30, 20.0f, true, 0},         // a jump: everything again
+      {-30, 17.5f, true, kQuarter / 2},                                // near the horizontal
+      {-30, 17.55f, false, 0},          {-33, 17.5f, true, kQuarter},  // the start moves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+    standin::ClearCallLog();
+    DrawArc(*sprite, c.start, c.end);
+    const auto locks = standin::CallsNamed("LockRect");
+    ASSERT_EQ(locks.size(), c.locks ? 1u : 0u);
+    EXPECT_EQ(standin::CallsNamed("UnlockRect").size(), locks.size());
+    if (c.locks && c.largestArea == 0) {
+      EXPECT_EQ(locks[0].args, (std::vector<int64_t>{0, 0}));
+    } else if (c.locks) {
+      ASSERT_EQ(locks[0].args.size(), 6u) << "a rectangle";
+      const int64_t area =
+          (locks[0].args[4] - locks[0].args[2]) * (locks[0].args[5] - locks[0].args[3]);
+      EXPECT_GT(area, 0);
+      EXPECT_LE(area, c.largestArea);
+    }
+    EXPECT_TRUE(HoldsItsLastArc(*sprite));
+  }
+}
+
+// Random frames drawn through the texture, with locks failing now and
+// then: the texture always holds the last arc computed.
+TEST_F(CircleSpriteTest, TheTextureHoldsTheLastArcThroughRandomFramesAndFailedLocks) {
+  UseDevice(16, 16);
+  auto sprite = Make(D3DXVECTOR2(48, 40));
+  int n = 0;
+  ArcStep computed{};
+  for (const ArcStep& step : RandomArcs(77, 250)) {
+    if (++n % 17 == 0) standin::FailNext("LockRect");
+    standin::ClearCallLog();
+    DrawArc(*sprite, step.start, step.end, step.pivot, step.outside, step.inside);
+    if (!standin::CallsNamed("UnlockRect").empty()) computed = step;
+    ASSERT_TRUE(HoldsItsLastArc(*sprite, &computed)) << "frame " << n;
+  }
 }
 
 TEST_F(CircleSpriteTest, WritesRowsAtThePitchAndNothingBetweenThem) {
@@ -199,19 +399,28 @@ TEST_F(CircleSpriteTest, MatchesThePerPixelFormBitForBit) {
 // ---- The mask texture and the masked draw ----------------------------------
 
 TEST_F(CircleSpriteTest, CreatesATransparentMaskTextureOfItsSize) {
+  struct Case {
+    D3DXVECTOR2 maskSize;
+    int64_t width, height;
+  } cases[] = {{D3DXVECTOR2(12.7f, 9.2f), 12, 9}, {D3DXVECTOR2(4096.9f, 2), 4096, 2}};
   standin::SetTexturePitchPadding(24);
-  auto sprite = Make(D3DXVECTOR2(12.7f, 9.2f));
-  const auto created = standin::CallsNamed("CreateTexture");
-  ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(created[0].args, (std::vector<int64_t>{12, 9, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}));
-  ASSERT_TRUE(sprite->hasMask);
-  EXPECT_EQ(sprite->maskSize.x, 12.7f);
-  for (unsigned y = 0; y < 9; ++y) {
-    for (unsigned x = 0; x < 12; ++x)
-      ASSERT_EQ(standin::TexturePixel(sprite->maskTexture, x, y), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    standin::ClearCallLog();
+    auto sprite = Make(c.maskSize);
+    const auto created = standin::CallsNamed("CreateTexture");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].args,
+              (std::vector<int64_t>{c.width, c.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}));
+    ASSERT_TRUE(sprite->hasMask);
+    EXPECT_EQ(sprite->maskSize.x, c.maskSize.x);
+    for (unsigned y = 0; y < c.height; ++y) {
+      for (unsigned x = 0; x < c.width; ++x)
+        ASSERT_EQ(standin::TexturePixel(sprite->maskTexture, x, y), 0u);
+    }
+    sprite.reset();
+    EXPECT_EQ(standin::Live().textures, 1);  // the mask is gone, the cached texture stays
   }
-  sprite.reset();
-  EXPECT_EQ(standin::Live().textures, 1);  // the mask is gone, the cached texture stays
 }
 
 TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
@@ -227,24 +436,38 @@ TEST_F(CircleSpriteTest, MasksTheDrawnQuadWithRowsAtTheLockPitch) {
 
   const int64_t t = reinterpret_cast<uintptr_t>(sprite->texture);
   const int64_t m = reinterpret_cast<uintptr_t>(sprite->maskTexture);
+  // The stage-0 texture is bound by the batcher; stage 1's operations are
+  // set after its Begin, which disables the stage; the game's textures (none
+  // on this device) are bound again at the end.
   std::vector<std::pair<std::string, std::vector<int64_t>>> expected = {
+      {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
       {"LockRect", {0, 0}},
       {"UnlockRect", {0}},
-      {"SetTexture", {0, t}},
       {"SetTexture", {1, m}},
-      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
       {"SetTextureStageState", {1, D3DTSS_TEXCOORDINDEX, 0}},
       {"SetTextureStageState", {1, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
       {"SetTextureStageState", {1, D3DTSS_COLORARG2, D3DTA_CURRENT}},
-      {"SetTextureStageState", {1, D3DTSS_COLOROP, D3DTOP_SELECTARG2}},
       {"SetTextureStageState", {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}},
       {"SetTextureStageState", {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT}},
+      {"SetTextureStageState", {2, D3DTSS_COLOROP, D3DTOP_DISABLE}},
+      {"SetTextureStageState", {2, D3DTSS_ALPHAOP, D3DTOP_DISABLE}},
+      {"SetSamplerState", {1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}},
+      {"SetSamplerState", {1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR}},
+      {"SetSamplerState", {1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}},
+      {"SetSamplerState", {1, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}},
+      {"SetTextureStageState", {1, D3DTSS_COLOROP, D3DTOP_SELECTARG2}},
       {"SetTextureStageState", {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+      {"ID3DXSprite::Draw", {t, 0, 0, 0, 0, 0, 0xFFFFFFFF}},
+      {"ID3DXSprite::End", {}},
+      {"SetTexture", {0, 0}},
+      {"SetTexture", {1, 0}},
   };
   std::vector<std::pair<std::string, std::vector<int64_t>>> seen;
   for (const standin::Call& call : CallsOutsideRecording()) {
     if (call.name == "LockRect" || call.name == "UnlockRect" || call.name == "SetTexture" ||
-        call.name == "SetTextureStageState")
+        call.name == "SetTextureStageState" || call.name == "SetSamplerState" ||
+        call.name == "ID3DXSprite::Begin" || call.name == "ID3DXSprite::Draw" ||
+        call.name == "ID3DXSprite::End")
       seen.emplace_back(call.name, call.args);
   }
   EXPECT_EQ(seen, expected);
@@ -295,6 +518,8 @@ TEST_F(CircleSpriteTest, DrawsUnmaskedWithoutAMask) {
       {"below one pixel", D3DXVECTOR2(0.5f, 16), nullptr, 0},
       {"negative", D3DXVECTOR2(-16, 16), nullptr, 0},
       {"beyond any device", D3DXVECTOR2(1e9f, 16), nullptr, 0},
+      {"a side above 4096", D3DXVECTOR2(16, 4097), nullptr, 0},
+      {"a typing error", D3DXVECTOR2(16384, 16384), nullptr, 0},
       {"texture not created", D3DXVECTOR2(16, 16), "CreateTexture", 1},
       {"texture not cleared", D3DXVECTOR2(16, 16), "LockRect", 1},
   };
@@ -318,28 +543,37 @@ TEST_F(CircleSpriteTest, DrawsUnmaskedWithoutAMask) {
   }
 }
 
-TEST_F(CircleSpriteTest, AMaskThatCannotBeLockedLeavesThatDrawUnmasked) {
+// A failed lock keeps the last mask computed, and the sprite draws with it:
+// before the first computation that is the transparent mask.
+TEST_F(CircleSpriteTest, AMaskThatCannotBeLockedDrawsWithTheLastOne) {
   UseDevice(16, 16);
   auto sprite = Make(D3DXVECTOR2(16, 16));
-  sprite->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0, 0xFF000000);
-  standin::FailNext("LockRect");
   standin::ClearCallLog();
-  {
-    const Scene scene(device);
-    sprite->Draw(nullptr, 0xFFFFFFFF);
-  }
+  standin::FailNext("LockRect");
+  DrawArc(*sprite, 0, 90, D3DXVECTOR2(0.5f, 0.5f), 0, 0xFF000000);
   EXPECT_TRUE(standin::CallsNamed("UnlockRect").empty());
-  EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 16, 16}));
+  EXPECT_EQ(Changed(0xFF000000), (RECT{0, 0, 0, 0})) << "the transparent mask";
   EXPECT_EQ(sprite->lastEndAngle, 0);
 
-  ClearScreen(0xFF000000);
-  {
-    const Scene scene(device);
-    sprite->Draw(nullptr, 0xFFFFFFFF);
-  }
+  DrawArc(*sprite, 0, 90, D3DXVECTOR2(0.5f, 0.5f), 0, 0xFF000000);
   EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(12, 3), 0xFF000000u);
+  EXPECT_EQ(sprite->lastEndAngle, 90);
+
+  ClearScreen(0xFF000000);
+  standin::FailNext("LockRect");
+  standin::ClearCallLog();
+  DrawArc(*sprite, 0, 180, D3DXVECTOR2(0.5f, 0.5f), 0, 0xFF000000);
+  EXPECT_EQ(standin::CallsNamed("LockRect").size(), 1u);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu) << "the last mask, the upper-left quadrant";
+  EXPECT_EQ(Pixel(12, 3), 0xFF000000u);
   EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
   EXPECT_EQ(sprite->lastEndAngle, 90);
+
+  DrawArc(*sprite, 0, 180, D3DXVECTOR2(0.5f, 0.5f), 0, 0xFF000000);
+  EXPECT_EQ(Pixel(12, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(sprite->lastEndAngle, 180);
+  EXPECT_TRUE(HoldsItsLastArc(*sprite));
 }
 
 }  // namespace

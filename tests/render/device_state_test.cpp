@@ -3,9 +3,12 @@
 // bound or recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "render/circle_sprite.h"
+#include "render/draw_state.h"
 #include "render/sprite.h"
 #include "render/texture_cache.h"
 #include "standin/control.h"
@@ -104,45 +107,166 @@ ULONG CountOf(IUnknown* object) {
   return object->Release();
 }
 
+// Drawn on their own, or in one run per frame as the HUD draws them.
 TEST_F(GameDevice, AFrameOfSpritesLeavesTheGamesStateAndReleasesEverything) {
-  UseDevice(32, 32);
-  SetLikeAGame();
-  const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
-  auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
-  auto screen = std::make_unique<Sprite>(device, picture, true, D3DXVECTOR2(0, 0));
-  auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
-  auto zone = std::make_unique<CircleSprite>(device, picture, true, D3DXVECTOR2(8, 8));
-  const GameState before = Read(device);
-  standin::ClearCallLog();
+  for (bool oneRun : {false, true}) {
+    SCOPED_TRACE(oneRun ? "one run per frame" : "each draw on its own");
+    UseDevice(32, 32);
+    SetLikeAGame();
+    const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
+    auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
+    auto screen = std::make_unique<Sprite>(device, picture, true, D3DXVECTOR2(0, 0));
+    auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
+    auto zone = std::make_unique<CircleSprite>(device, picture, true, D3DXVECTOR2(8, 8));
+    const GameState before = Read(device);
+    standin::ClearCallLog();
 
-  for (float end : {90.0f, 200.0f}) {  // two frames, the mask rewritten in each
-    const Scene scene(device);
-    plain->Draw(nullptr, 0xFFFFFFFF);
-    sweep->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, end, 0x00FFFFFF, 0xFF000000);
-    sweep->Draw(nullptr, 0xFFFFFFFF);
-    screen->Draw(nullptr, 0x80FFFFFF);
-    zone->SetArc(D3DXVECTOR2(0.5f, 0.5f), 30, end, 0x00FFFFFF, 0xFF000000);
-    zone->Draw(nullptr, 0xFFFFFFFF);
-    EXPECT_EQ(Read(device), before) << "frame ending at " << end;
+    for (float end : {90.0f, 200.0f}) {  // two frames, the mask rewritten in each
+      const Scene scene(device);
+      {
+        std::optional<DrawRun> run;
+        if (oneRun) run.emplace();
+        plain->Draw(nullptr, 0xFFFFFFFF);
+        sweep->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, end, 0x00FFFFFF, 0xFF000000);
+        sweep->Draw(nullptr, 0xFFFFFFFF);
+        screen->Draw(nullptr, 0x80FFFFFF);
+        zone->SetArc(D3DXVECTOR2(0.5f, 0.5f), 30, end, 0x00FFFFFF, 0xFF000000);
+        zone->Draw(nullptr, 0xFFFFFFFF);
+      }
+      EXPECT_EQ(Read(device), before) << "frame ending at " << end;
+    }
+    EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Draw").size(), 8u);
+    EXPECT_EQ(standin::CallsNamed("UnlockRect").size(), 4u) << "each mask written in each frame";
+    EXPECT_EQ(standin::CallsNamed("IDirect3DStateBlock9::Capture").size(), oneRun ? 2u : 8u);
+    EXPECT_EQ(standin::CallsNamed("IDirect3DStateBlock9::Apply").size(), oneRun ? 2u : 8u);
+    EXPECT_EQ(standin::CallsNamed("BeginStateBlock").size(), 1u)
+        << "the sprites of one device share one block of their own";
+
+    // No binding holds a mask: the sprite's is its only reference.
+    EXPECT_EQ(CountOf(sweep->maskTexture), 1u);
+    EXPECT_EQ(CountOf(zone->maskTexture), 1u);
+    plain.reset();
+    screen.reset();
+    sweep.reset();
+    zone.reset();
+    ReleaseAllTextures();
+    EXPECT_EQ(standin::Live().textures, static_cast<int>(gameTextures.size()));
+    EXPECT_EQ(standin::Live().sprites, 0);
+    EXPECT_EQ(standin::OverReleases(), 0);
+    D3DPRESENT_PARAMETERS params{};
+    EXPECT_EQ(device->Reset(&params), D3D_OK) << "no state block outlives the sprites";
+    for (DWORD stage = 0; stage < gameTextures.size(); ++stage) device->SetTexture(stage, nullptr);
+    for (IDirect3DTexture9* texture : gameTextures) texture->Release();
+    gameTextures.clear();
   }
-  EXPECT_EQ(standin::CallsNamed("ID3DXSprite::Draw").size(), 8u);
-  EXPECT_EQ(standin::CallsNamed("UnlockRect").size(), 4u) << "each mask written in each frame";
-  EXPECT_EQ(standin::CallsNamed("BeginStateBlock").size(), 1u)
-      << "the sprites of one device share one block of their own";
+}
 
-  // No binding holds a mask: the sprite's is its only reference.
-  EXPECT_EQ(CountOf(sweep->maskTexture), 1u);
-  EXPECT_EQ(CountOf(zone->maskTexture), 1u);
-  plain.reset();
-  screen.reset();
-  sweep.reset();
-  zone.reset();
-  ReleaseAllTextures();
-  EXPECT_EQ(standin::Live().textures, static_cast<int>(gameTextures.size()));
-  EXPECT_EQ(standin::Live().sprites, 0);
-  EXPECT_EQ(standin::OverReleases(), 0);
-  D3DPRESENT_PARAMETERS params{};
-  EXPECT_EQ(device->Reset(&params), D3D_OK) << "no state block outlives the sprites";
+// After our frame each of the game's textures carries exactly the
+// references the game gave it: one it lets go of right after our frame is
+// freed at once, not at our next frame.
+TEST_F(GameDevice, TheGamesTexturesAreItsOwnAfterOurFrame) {
+  for (bool oneRun : {false, true}) {
+    SCOPED_TRACE(oneRun ? "one run per frame" : "each draw on its own");
+    UseDevice(32, 32);
+    SetLikeAGame();
+    const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
+    auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
+    auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
+    std::vector<ULONG> given;
+    for (IDirect3DTexture9* texture : gameTextures) given.push_back(CountOf(texture));
+    {
+      const Scene scene(device);
+      std::optional<DrawRun> run;
+      if (oneRun) run.emplace();
+      plain->Draw(nullptr, 0xFFFFFFFF);
+      sweep->SetArc(D3DXVECTOR2(0.5f, 0.5f), 0, 90, 0x00FFFFFF, 0xFF000000);
+      sweep->Draw(nullptr, 0xFFFFFFFF);
+    }
+    for (size_t i = 0; i < gameTextures.size(); ++i)
+      EXPECT_EQ(CountOf(gameTextures[i]), given[i]) << "stage " << i;
+
+    const int live = standin::Live().textures;
+    for (DWORD stage = 0; stage < gameTextures.size(); ++stage) device->SetTexture(stage, nullptr);
+    for (IDirect3DTexture9* texture : gameTextures) texture->Release();
+    EXPECT_EQ(standin::Live().textures, live - static_cast<int>(gameTextures.size()));
+    gameTextures.clear();
+    EXPECT_EQ(standin::OverReleases(), 0);
+  }
+}
+
+// The masked draw enables stage 1 and samples the mask through sampler 1: a
+// stage 2 the game left enabled, or the game's sampler 1, must not change
+// our pixels, and the game gets all of it back.
+TEST_F(GameDevice, StatesTheGameLeavesDoNotChangeTheMaskedPixels) {
+  struct Case {
+    const char* name;
+    bool stage2;    // modulating with a half-transparent red texture
+    DWORD filter;   // sampler 1's minification and magnification
+    DWORD address;  // sampler 1's addressing, both axes
+  } cases[] = {
+      {"a clean device", false, 0, 0},
+      {"stage 2 modulating, sampler 1 wrapped and point", true, D3DTEXF_POINT, D3DTADDRESS_WRAP},
+      {"stage 2 modulating, sampler 1 mirrored", true, D3DTEXF_LINEAR, D3DTADDRESS_MIRROR},
+      {"sampler 1 as the mask needs it", false, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP},
+  };
+  std::vector<uint32_t> clean;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevice(16, 16);
+    IDirect3DTexture9* red = nullptr;
+    if (c.stage2) {
+      ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &red, nullptr),
+                D3D_OK);
+      D3DLOCKED_RECT lock{};
+      ASSERT_EQ(red->LockRect(0, &lock, nullptr, 0), D3D_OK);
+      for (int y = 0; y < 4; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<char*>(lock.pBits) + y * lock.Pitch);
+        for (int x = 0; x < 4; ++x) row[x] = 0x80FF0000;
+      }
+      red->UnlockRect(0);
+      device->SetTexture(2, red);
+      device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
+      device->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+      device->SetTextureStageState(2, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+      device->SetTextureStageState(2, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(2, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    }
+    if (c.filter) {
+      for (auto type : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER})
+        device->SetSamplerState(1, type, c.filter);
+      for (auto type : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
+        device->SetSamplerState(1, type, c.address);
+    }
+    const GameState before = Read(device);
+    // A 6 × 6 mask stretched over the 16 × 16 quad: filtering and
+    // addressing show along the arc and at the edges.
+    auto sweep = std::make_unique<CircleSprite>(
+        device, Texture("dial.png", Filled(16, 16, 0xFFFFFFFF)), false, D3DXVECTOR2(6, 6));
+    {
+      const Scene scene(device);
+      sweep->SetArc(D3DXVECTOR2(0.5f, 0.5f), -20, 130, 0x00FFFFFF, 0xFF000000);
+      sweep->Draw(nullptr, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(Read(device), before);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) pixels.push_back(Pixel(x, y));
+    if (clean.empty()) {
+      clean = pixels;
+      // Linear filtering leaves shades of grey along the arc.
+      EXPECT_NE(std::count_if(pixels.begin(), pixels.end(),
+                              [](uint32_t p) { return p != 0xFF000000 && p != 0xFFFFFFFF; }),
+                0);
+    } else {
+      EXPECT_EQ(pixels, clean);
+    }
+    sweep.reset();
+    if (red) {
+      device->SetTexture(2, nullptr);
+      red->Release();
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "render/draw_state.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
 
@@ -47,24 +49,21 @@ int64_t Address(const void* pointer) {
 
 // The calls of one unmasked sprite draw; `drawArgs` follow the texture in
 // the log of ID3DXSprite::Draw (source rectangle given, its corners, colour).
+// The batcher's Begin sets stage 0 as the draw needs it and binds the
+// texture when it draws.
 std::vector<Expected> UnmaskedDraw(int64_t texture, int64_t destBlend,
                                    std::vector<int64_t> drawArgs) {
   drawArgs.insert(drawArgs.begin(), texture);
   return {
       {"ID3DXSprite::Begin", {D3DXSPRITE_ALPHABLEND}},
       {"SetRenderState", {D3DRS_DESTBLEND, destBlend}},
-      {"SetTexture", {0, texture}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG0, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT}},
-      {"SetTextureStageState", {0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE}},
-      {"SetTextureStageState", {0, D3DTSS_TEXCOORDINDEX, 0}},
       {"ID3DXSprite::Draw", drawArgs},
       {"ID3DXSprite::End", {}},
   };
 }
+
+// The end of a run: the game's textures (none here) bound again.
+const std::vector<Expected> kRunEnd = {{"SetTexture", {0, 0}}, {"SetTexture", {1, 0}}};
 
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
@@ -75,22 +74,35 @@ class SpriteTest : public RenderFixture {
   }
 };
 
-TEST_F(SpriteTest, DrawsThroughItsBatcherWithTheUnmaskedStagesAndItsOwnBlend) {
+// Drawn on their own, each draw saves and gives back the game's states;
+// inside one run, as the HUD draws, that happens once for all of them.
+TEST_F(SpriteTest, DrawsThroughItsBatcherWithItsOwnBlendSavingOncePerRun) {
   auto screen = Make(Texture("screen.png", Filled(8, 8, 0xFF808080)), true);
   auto plain = Make(Texture("plain.png", Filled(8, 8, 0xFF404040)));
   const RECT part{1, 2, 5, 6};
-  standin::ClearCallLog();
-  {
-    const Scene scene(device);
-    screen->Draw(&part, 0x80FF0000);
-    plain->Draw(nullptr, 0xFFFFFFFF);
-  }
   const int64_t s = Address(screen->texture), p = Address(plain->texture);
-  std::vector<Expected> expected =
+  const std::vector<Expected> first =
       UnmaskedDraw(s, D3DBLEND_INVSRCCOLOR, {1, 1, 2, 5, 6, 0x80FF0000});
-  std::vector<Expected> second = UnmaskedDraw(p, D3DBLEND_INVSRCALPHA, {0, 0, 0, 0, 0, 0xFFFFFFFF});
-  expected.insert(expected.end(), second.begin(), second.end());
-  ExpectCalls(expected);
+  const std::vector<Expected> second =
+      UnmaskedDraw(p, D3DBLEND_INVSRCALPHA, {0, 0, 0, 0, 0, 0xFFFFFFFF});
+  for (bool oneRun : {false, true}) {
+    SCOPED_TRACE(oneRun ? "one run" : "on their own");
+    standin::ClearCallLog();
+    {
+      const Scene scene(device);
+      std::optional<DrawRun> run;
+      if (oneRun) run.emplace();
+      screen->Draw(&part, 0x80FF0000);
+      plain->Draw(nullptr, 0xFFFFFFFF);
+    }
+    std::vector<Expected> expected = first;
+    if (!oneRun) expected.insert(expected.end(), kRunEnd.begin(), kRunEnd.end());
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), kRunEnd.begin(), kRunEnd.end());
+    ExpectCalls(expected);
+    EXPECT_EQ(standin::CallsNamed("IDirect3DStateBlock9::Capture").size(), oneRun ? 1u : 2u);
+    EXPECT_EQ(standin::CallsNamed("IDirect3DStateBlock9::Apply").size(), oneRun ? 1u : 2u);
+  }
 }
 
 // Blend mode 1 weights the picture below by one minus the source colour:
@@ -150,16 +162,21 @@ TEST_F(SpriteTest, KeepsTheFileSizeAndTheDeviceSizeApart) {
   EXPECT_EQ(sprite->maskTexture, nullptr);
 }
 
-// Without a batcher, or without the file's image information, a sprite
+// Without a batcher, without the file's image information, or without the
+// texture's level description (whose size placement divides by), a sprite
 // draws nothing and its release skips the missing batcher.
 TEST_F(SpriteTest, DrawsNothingWhenItsBatcherOrImageInformationIsMissing) {
   const std::string path = Texture("icon.png", Filled(8, 8, 0xFFFFFFFF));
-  for (const char* failing : {"D3DXCreateSprite", "D3DXGetImageInfoFromFileA"}) {
+  for (const char* failing : {"D3DXCreateSprite", "D3DXGetImageInfoFromFileA", "GetLevelDesc"}) {
     SCOPED_TRACE(failing);
     UseDevice(16, 16);
     standin::FailNext(failing);
     auto sprite = Make(path);
     EXPECT_EQ(sprite->sprite, nullptr);
+    if (failing == std::string("GetLevelDesc")) {
+      EXPECT_EQ(sprite->surfaceDesc.Width, 0u);
+      EXPECT_EQ(sprite->surfaceDesc.Height, 0u);
+    }
     standin::ClearCallLog();
     D3DXMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;

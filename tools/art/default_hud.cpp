@@ -148,6 +148,11 @@ void Bar(HudText& hud, const char* section, double size, double x, double y, dou
   hud.Number("Direction", direction);
 }
 
+// The tachometer's scale in thousands of r/min. The RPM readout has four
+// cells, so the scale ends below 10,000, where a fifth digit would be due:
+// every engine speed the dial can show, the readout shows in full.
+constexpr int kRpmScale = 9;
+
 // The layout, in units of a 1080-high screen measured from its bottom-right
 // corner. The tachometer (360, centre 220 from the right and bottom) holds
 // the gear, the RPM digits and the shift icon, with the RPM bar above it;
@@ -164,8 +169,8 @@ std::string Description(const Theme& theme) {
   hud.Colour("Color", 0xFFFFFFFF);
   hud.Line("Texture", "shade.dds");
 
-  Gauge(hud, "TACHOMETER_GAUGE", 360, 40, 40, 10, "rpm_numbers.dds", theme.numbers, "needle.dds",
-        theme.needle, 0.84);
+  Gauge(hud, "TACHOMETER_GAUGE", 360, 40, 40, kRpmScale, "rpm_numbers.dds", theme.numbers,
+        "needle.dds", theme.needle, 0.84);
   hud.Colour("ArrowPerfectZoneColor", theme.perfect | 0xFF000000);
   Sweep(hud, theme.sweep);
   hud.Colour("ArrowMaskedMaxColor", theme.sweepNearRedline);
@@ -184,7 +189,7 @@ std::string Description(const Theme& theme) {
   hud.Number("Distance", -4.6);
   hud.Number("DigitsMode", 0);
 
-  Bar(hud, "TACHOMETER_LINIAR", 340, 50, 410, 10, "rpm_bar.dds", theme.sweep | 0xFF000000,
+  Bar(hud, "TACHOMETER_LINIAR", 340, 50, 410, kRpmScale, "rpm_bar.dds", theme.sweep | 0xFF000000,
       theme.barBackground, 0);
   hud.Colour("FilledPerfectZoneColor", theme.perfect | 0xFF000000);
 
@@ -256,7 +261,8 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
     return imaging::EncodeDds(picture, imaging::DdsFormat::kArgb);
   };
 
-  const std::vector<std::string> rpm = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  std::vector<std::string> rpm;
+  for (int i = 0; i <= kRpmScale; ++i) rpm.push_back(std::to_string(i));
   const std::vector<std::string> speed = {"0",   "40",  "80",  "120", "160",
                                           "200", "240", "280", "320"};
   const std::vector<std::string> boost = {"0", "5", "10", "15", "20"};
@@ -288,7 +294,8 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   files.push_back({"zone.dds", argb(RingBand(256, kZoneInner, kZoneOuter, 0))});
   files.push_back({"needle.dds", argb(Needle(256, 0.22f))});
   files.push_back({"digits.dds", dxt(DigitStrip(2048, 128, *fonts))});
-  files.push_back({"rpm_bar.dds", dxt(SegmentedBar(256, 0.955f, 0.995f, false, 30))});
+  // A segment of the RPM bar per tick of the dial: a quarter of a thousand.
+  files.push_back({"rpm_bar.dds", dxt(SegmentedBar(256, 0.955f, 0.995f, false, 4 * kRpmScale))});
   files.push_back({"short_bar.dds", dxt(SegmentedBar(256, 0.95f, 0.99f, false, 12))});
   files.push_back({"nos_bar.dds", dxt(SegmentedBar(256, 0.955f, 0.99f, true, 16))});
   files.push_back({"units.png", imaging::EncodePng(UnitLabels(256, 64, *fonts))});

@@ -55,5 +55,5 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::vector<Finding> findings = CheckGame(game, car);
   for (const Finding& finding : findings) out << FormatFinding(finding) << "\n";
   out << "dashwright-check: " << Summary(findings) << "\n";
-  return findings.empty() ? 0 : 1;
+  return AnyProblem(findings) ? 1 : 0;
 }

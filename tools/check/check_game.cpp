@@ -4,6 +4,7 @@
 
 #include "check_hud.h"
 #include "check_ini.h"
+#include "check_screen.h"
 #include "config/config_keys.h"
 #include "config/game_files.h"
 #include "config/hud_config.h"
@@ -71,7 +72,8 @@ std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carNam
       return report.Sorted();
     }
     if (!carHasHud)
-      report.Error(game.Display(carFile), 1, "the car '" + carName + "' has no HUD of its own");
+      report.Note(game.Display(carFile), 1,
+                  "the car '" + carName + "' has no HUD of its own; it gets the default HUD");
     else if (config.CustomCarHUDs == 0)
       report.Warning(settingsFile, FirstLine(settingsIndex, kGeneralSection, {"CustomCarHUDs"}),
                      "per-car HUDs are off (CustomCarHUDs is 0); the car's own HUD is not used");
@@ -94,6 +96,8 @@ std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carNam
   config.Read(description);
   if (!AnySectionEnabled(config))
     report.Warning(hudFile, 1, "no section is enabled; the HUD is empty");
-  CheckHudRecords(config, hudIndex, hudFile, game, report);
+  // A HUD cut short by a texture is measured once its textures load.
+  if (CheckHudRecords(config, hudIndex, hudFile, game, report))
+    CheckScreenShapes(config, hudIndex, hudFile, report);
   return report.Sorted();
 }

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "config/anchor.h"
 #include "config/ini_numbers.h"
 #include "config/ini_reader.h"
+#include "spelling.h"
+#include "value_effects.h"
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && IniReader::StartsWith(a, b, false);
-}
 
 const KeyRule* FindRule(const std::vector<KeyRule>& rules, std::string_view key) {
   for (const KeyRule& rule : rules)
@@ -20,26 +19,43 @@ const KeyRule* FindRule(const std::vector<KeyRule>& rules, std::string_view key)
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Hints for a key the section does not know.
+std::vector<std::string> KeyNames(const std::vector<KeyRule>& rules) {
+  std::vector<std::string> names;
+  for (const KeyRule& rule : rules) names.push_back(rule.name);
+  return names;
+}
+
+std::vector<std::string> SectionNames(const FileSchema& schema) {
+  std::vector<std::string> names;
+  for (const auto& [name, rules] : schema) names.push_back(name);
+  return names;
+}
+
+// Hints for a key the section does not know: a slip of the case, the section
+// the key belongs in, then a slip of a few letters.
 std::string UnknownKeyMessage(const FileSchema& schema, const std::string& section,
                               const std::string& key) {
   std::string message = "unknown key " + Quoted(key) + " in [" + section + "]";
-  for (const KeyRule& rule : schema.at(section))
-    if (SameIgnoringCase(rule.name, key))
-      return message + "; did you mean " + Quoted(rule.name) + "?";
+  std::string closest = ClosestName(key, KeyNames(schema.at(section)));
+  std::string didYouMean = message + "; did you mean " + Quoted(closest) + "?";
+  if (!closest.empty() && EditDistance(closest, key) == 0) return didYouMean;
   for (const auto& [other, rules] : schema)
     if (other != section && FindRule(rules, key))
       return message + "; it belongs in [" + other + "]";
-  return message;
+  return closest.empty() ? message : didYouMean;
 }
 
 std::string UnknownSectionMessage(const IniFile& file, const std::string& section) {
   std::string message = "unknown section [" + section + "]";
-  for (const auto& [known, rules] : *file.schema)
-    if (SameIgnoringCase(known, section)) return message + "; did you mean [" + known + "]?";
-  for (const auto& [known, rules] : *file.otherSchema)
-    if (SameIgnoringCase(known, section))
-      return message + "; [" + known + "] belongs in the " + file.otherKind;
+  std::string closest = ClosestName(section, SectionNames(*file.schema));
+  std::string other = ClosestName(section, SectionNames(*file.otherSchema));
+  if (!closest.empty() && EditDistance(closest, section) == 0)
+    return message + "; did you mean [" + closest + "]?";
+  if (!other.empty() && EditDistance(other, section) == 0)
+    return message + "; [" + other + "] belongs in the " + file.otherKind;
+  if (!closest.empty()) return message + "; did you mean [" + closest + "]?";
+  if (!other.empty())
+    return message + "; did you mean [" + other + "]? It belongs in the " + file.otherKind;
   return message;
 }
 
@@ -47,11 +63,45 @@ int IntegerDefault(KeyEncoding encoding) {
   return encoding == KeyEncoding::kSwitchDefaultOn ? 1 : 0;
 }
 
-void CheckInteger(const IniFile& file, const IniLine& line, const KeyRule& rule, Report& report) {
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A colour typed as its hexadecimal digits alone, or after a '#': it reads
+// as a decimal number, or as none.
+std::string HexColourHint(const std::string& value) {
+  std::string digits = !value.empty() && value.front() == '#' ? value.substr(1) : value;
+  if (digits.size() < 6 || IniReader::StartsWith(digits, "0x", false)) return "";
+  for (char c : digits)
+    if (!IsHexDigit(c)) return "";
+  return "; write 0x" + digits + " for a hexadecimal colour";
+}
+
+// The value as the plug-in holds it after reading, and what the player sees
+// of it.
+std::string Outcome(const std::string& section, const KeyRule& rule, int64_t value) {
+  auto low = static_cast<uint32_t>(static_cast<uint64_t>(value));
+  if (rule.encoding == KeyEncoding::kColour) return ColourText(low) + ColourEffect(low);
+  if (rule.encoding == KeyEncoding::kInteger) value = static_cast<int32_t>(low);
+  return std::to_string(value) + ValueEffect(section, rule.name, static_cast<double>(value));
+}
+
+std::string Outcome(const std::string& section, const KeyRule& rule, float value) {
+  return FloatText(value) + ValueEffect(section, rule.name, value);
+}
+
+std::string IgnoredRest(const std::string& rest) {
+  return "; " + Quoted(rest) + " is ignored" +
+         (rest.front() == ',' ? " (the decimal separator is a period)" : "");
+}
+
+void CheckInteger(const IniFile& file, const std::string& section, const IniLine& line,
+                  const KeyRule& rule, Report& report) {
   const std::string& value = line.value;
   IniInteger number = IniReader::ConvertInteger(value);
-  std::string fallback =
-      "; " + rule.name + " keeps its default " + std::to_string(IntegerDefault(rule.encoding));
+  std::string hint = rule.encoding == KeyEncoding::kColour ? HexColourHint(value) : std::string();
+  std::string fallback = "; " + rule.name + " keeps its default " +
+                         Outcome(section, rule, int64_t{IntegerDefault(rule.encoding)}) + hint;
   if (!number.converted) {
     report.Error(file.displayName, line.number,
                  (value.empty() ? "no value" : Quoted(value) + " is not a number") + fallback);
@@ -63,8 +113,13 @@ void CheckInteger(const IniFile& file, const IniLine& line, const KeyRule& rule,
     return;
   }
   if (number.end < value.size())
+    report.Error(file.displayName, line.number,
+                 rule.name + " becomes " + Outcome(section, rule, number.value) +
+                     IgnoredRest(value.substr(number.end)) + hint);
+  else if (!hint.empty())
     report.Warning(file.displayName, line.number,
-                   "text after the number is ignored: " + Quoted(value.substr(number.end)));
+                   Quoted(value) + " is a decimal number, " + rule.name + " becomes " +
+                       Outcome(section, rule, number.value) + hint);
   bool wide = rule.encoding == KeyEncoding::kColour || rule.encoding == KeyEncoding::kInteger;
   if (wide && (number.value < INT32_MIN || number.value > int64_t{UINT32_MAX}))
     report.Warning(file.displayName, line.number,
@@ -75,26 +130,46 @@ void CheckInteger(const IniFile& file, const IniLine& line, const KeyRule& rule,
         "only exactly 1 turns " + rule.name + " on; " + Quoted(value) + " leaves it off");
 }
 
-void CheckFloat(const IniFile& file, const IniLine& line, const KeyRule& rule, Report& report) {
+void CheckFloat(const IniFile& file, const std::string& section, const IniLine& line,
+                const KeyRule& rule, Report& report) {
   const std::string& value = line.value;
   IniFloat number = ParseIniFloat(value);
   if (!number.converted) {
     report.Error(file.displayName, line.number,
                  (value.empty() ? "no value" : Quoted(value) + " is not a number") + "; " +
-                     rule.name + " becomes 0");
+                     rule.name + " becomes " + Outcome(section, rule, 0.0f));
     return;
   }
-  if (number.end < value.size()) {
-    std::string rest = value.substr(number.end);
-    report.Warning(file.displayName, line.number,
-                   "text after the number is ignored: " + Quoted(rest) +
-                       (rest.front() == ',' ? " (the decimal separator is a period)" : ""));
-  }
-  if (!std::isfinite(static_cast<float>(number.value)))
+  const auto read = static_cast<float>(number.value);
+  if (number.end < value.size())
+    report.Error(file.displayName, line.number,
+                 rule.name + " becomes " + Outcome(section, rule, read) +
+                     IgnoredRest(value.substr(number.end)));
+  if (!std::isfinite(read))
     report.Warning(file.displayName, line.number, Quoted(value) + " is not a finite number");
 }
 
-void CheckValue(const IniFile& file, const IniLine& line, const KeyRule& rule, Report& report) {
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Read as IniReader::ReadString reads it: an empty value keeps the anchor
+// the element already has, anything unknown hangs it from the default.
+void CheckAnchor(const IniFile& file, const IniLine& line, const KeyRule& rule, Report& report) {
+  std::string text = line.value;
+  if (!text.empty() && IsQuote(text.front())) text.erase(0, 1);
+  if (!text.empty() && IsQuote(text.back())) text.pop_back();
+  Anchor anchor;
+  if (text.empty() || ParseAnchor(text, &anchor)) return;
+  std::vector<std::string> names(AnchorNames().begin(), AnchorNames().end());
+  std::string closest = ClosestName(text, names);
+  report.Error(file.displayName, line.number,
+               "unknown " + rule.name + " " + Quoted(text) +
+                   (closest.empty() ? ";" : "; did you mean " + Quoted(closest) + "?") + " " +
+                   AnchorName(Anchor::BottomRight) + " is used; the anchors are " +
+                   JoinedAnd(names));
+}
+
+void CheckValue(const IniFile& file, const std::string& section, const IniLine& line,
+                const KeyRule& rule, Report& report) {
   switch (rule.encoding) {
     case KeyEncoding::kSwitch:
     case KeyEncoding::kSwitchDefaultOn:
@@ -102,10 +177,13 @@ void CheckValue(const IniFile& file, const IniLine& line, const KeyRule& rule, R
     case KeyEncoding::kBlendMode:
     case KeyEncoding::kColour:
     case KeyEncoding::kInteger:
-      CheckInteger(file, line, rule, report);
+      CheckInteger(file, section, line, rule, report);
       break;
     case KeyEncoding::kFloat:
-      CheckFloat(file, line, rule, report);
+      CheckFloat(file, section, line, rule, report);
+      break;
+    case KeyEncoding::kAnchor:
+      CheckAnchor(file, line, rule, report);
       break;
     case KeyEncoding::kTexture:
     case KeyEncoding::kText:
@@ -186,7 +264,7 @@ LineIndex CheckIniFile(const IniFile& file, Report& report) {
     }
     if (!line.hasEquals) return;
     if (const KeyRule* rule = FindRule(known->second, line.name))
-      CheckValue(file, line, *rule, report);
+      CheckValue(file, section, line, *rule, report);
     else
       report.Error(file.displayName, line.number, UnknownKeyMessage(schema, section, line.name));
   });

@@ -40,7 +40,8 @@ struct IniFile {
   const char* otherKind;
 };
 
-// Reports unknown sections and keys (naming the right spelling where only
-// the case differs), repeated keys, lines that are not key=value, and values
-// that do not convert in their key's encoding.
+// Reports unknown sections and keys (naming the nearest right spelling),
+// repeated keys, lines that are not key=value, and values that do not
+// convert in their key's encoding or that the reader cuts short, with the
+// value that results.
 LineIndex CheckIniFile(const IniFile& file, Report& report);

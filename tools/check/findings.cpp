@@ -4,11 +4,15 @@
 #include <map>
 
 void Report::Error(const std::string& file, int line, std::string message) {
-  findings_.push_back({file, line, true, std::move(message)});
+  findings_.push_back({file, line, Severity::kError, std::move(message)});
 }
 
 void Report::Warning(const std::string& file, int line, std::string message) {
-  findings_.push_back({file, line, false, std::move(message)});
+  findings_.push_back({file, line, Severity::kWarning, std::move(message)});
+}
+
+void Report::Note(const std::string& file, int line, std::string message) {
+  findings_.push_back({file, line, Severity::kNote, std::move(message)});
 }
 
 std::vector<Finding> Report::Sorted() const {
@@ -23,17 +27,34 @@ std::vector<Finding> Report::Sorted() const {
 }
 
 std::string FormatFinding(const Finding& finding) {
+  static constexpr const char* kSeverity[] = {"error: ", "warning: ", "note: "};
   return finding.file + ":" + std::to_string(finding.line) + ": " +
-         (finding.error ? "error: " : "warning: ") + finding.message;
+         kSeverity[static_cast<int>(finding.severity)] + finding.message;
 }
 
 std::string Summary(const std::vector<Finding>& findings) {
-  size_t errors = std::count_if(findings.begin(), findings.end(),
-                                [](const Finding& finding) { return finding.error; });
-  size_t warnings = findings.size() - errors;
-  if (findings.empty()) return "no problems found";
-  auto count = [](size_t n, const char* what) {
+  auto count = [&](Severity severity, const char* what) {
+    size_t n = std::count_if(findings.begin(), findings.end(),
+                             [&](const Finding& finding) { return finding.severity == severity; });
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   };
-  return count(errors, "error") + ", " + count(warnings, "warning");
+  std::string summary = AnyProblem(findings) ? count(Severity::kError, "error") + ", " +
+                                                   count(Severity::kWarning, "warning")
+                                             : "no problems found";
+  bool anyNote = std::any_of(findings.begin(), findings.end(), [](const Finding& finding) {
+    return finding.severity == Severity::kNote;
+  });
+  return anyNote ? summary + ", " + count(Severity::kNote, "note") : summary;
+}
+
+bool AnyProblem(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.severity != Severity::kNote; });
+}
+
+std::string JoinedAnd(const std::vector<std::string>& items) {
+  std::string joined;
+  for (size_t i = 0; i < items.size(); ++i)
+    joined += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return joined;
 }

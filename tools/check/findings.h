@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+// A note tells what happens without anything being wrong with the files.
+enum class Severity { kError, kWarning, kNote };
+
 struct Finding {
   std::string file;
   int line;
-  bool error;  // else a warning
+  Severity severity;
   std::string message;
 };
 
@@ -16,6 +19,7 @@ class Report {
  public:
   void Error(const std::string& file, int line, std::string message);
   void Warning(const std::string& file, int line, std::string message);
+  void Note(const std::string& file, int line, std::string message);
   // The findings by file, in the order the files were first reported on,
   // then by line.
   std::vector<Finding> Sorted() const;
@@ -26,5 +30,10 @@ class Report {
 
 // "FILE:LINE: error: message"
 std::string FormatFinding(const Finding& finding);
-// "N errors, M warnings" or "no problems found".
+// "N errors, M warnings", or "no problems found"; notes are counted after.
 std::string Summary(const std::vector<Finding>& findings);
+// True when an error or a warning is among the findings.
+bool AnyProblem(const std::vector<Finding>& findings);
+
+// "a, b and c", for the lists within messages.
+std::string JoinedAnd(const std::vector<std::string>& items);

@@ -88,6 +88,29 @@ std::vector<ExampleTexture> Textures() {
       {"first-hud/scripts/FirstHud/units.png",
        [](const art::HudFonts& fonts) { return art::UnitLabels(256, 64, fonts); }},
 
+      {"left-hud/scripts/LeftHud/face.png",
+       [](const art::HudFonts&) { return art::DialFace(512, kFace, kMinAngle, kMaxAngle); }},
+      {"left-hud/scripts/LeftHud/numbers.png",
+       [](const art::HudFonts& fonts) { return Numbers(fonts, 10); }},
+      {"left-hud/scripts/LeftHud/zone.png",
+       [](const art::HudFonts&) {
+         return art::RingBand(512, art::kZoneInner, art::kZoneOuter, 0);
+       }},
+      {"left-hud/scripts/LeftHud/sweep.png",
+       [](const art::HudFonts&) {
+         return art::RingBand(512, art::kTrackInner, art::kTrackOuter, 0.03f);
+       }},
+      {"left-hud/scripts/LeftHud/needle.png",
+       [](const art::HudFonts&) { return art::Needle(256, 0.22f); }},
+      // Not a power of two: 12 cells of 85 × 128.
+      {"left-hud/scripts/LeftHud/digits.png",
+       [](const art::HudFonts& fonts) { return art::DigitStrip(1020, 128, fonts); }},
+      {"left-hud/scripts/LeftHud/units.png",
+       [](const art::HudFonts& fonts) { return art::UnitLabels(256, 64, fonts); }},
+      // The bar in the top tenth of its square.
+      {"left-hud/scripts/LeftHud/bar.png",
+       [](const art::HudFonts&) { return art::SegmentedBar(512, 0.01f, 0.09f, false, 24); }},
+
       {"blend-modes/scripts/Blend/stripes.png", [](const art::HudFonts&) { return Stripes(256); }},
       {"blend-modes/scripts/Blend/dial.png",
        [](const art::HudFonts& fonts) {

@@ -32,7 +32,9 @@ constexpr RecordDescription kRecords[] = {
     {"digital", "Readouts",
      "Several digits of one strip side by side: three for the speed, four for the engine "
      "speed in RPM. The digits are laid out from the right: the ones digit stands at "
-     "`PositionX`, each further digit `Size` + `Distance` to the left of the one before."},
+     "`PositionX`, each further digit `Size` + `Distance` to the left of the one before. An "
+     "anchor moves the readout as a whole: its box reaches from the right edge of the ones "
+     "digit to the left edge of its last digit."},
     {"units", "Units label",
      "The label of the speed's units: one half of a texture for each unit system."},
     {"shift icon", "Shift icon",
@@ -46,6 +48,11 @@ constexpr KeyDescription kKeys[] = {
     {"settings", "OffsetX",
      "Moves the whole HUD this many reference units to the left (negative: to the right)."},
     {"settings", "OffsetY", "Moves the whole HUD this many reference units up (negative: down)."},
+    {"settings", "Anchor",
+     "The corner, edge or middle of the screen that every section without an `Anchor` of its "
+     "own hangs from: `BottomRight`, `BottomLeft`, `TopLeft`, `TopRight`, `Bottom`, `Top`, "
+     "`Left`, `Right` or `Center`, spelled exactly so. Any other value acts as "
+     "`BottomRight`."},
     {"settings", "HotReloadKey",
      "Windows virtual-key code of the key that re-reads the settings, the HUD and its textures "
      "while the game runs, for example `0x74` for F5. 0: no key."},
@@ -73,10 +80,19 @@ constexpr KeyDescription kKeys[] = {
      "gauge, bar or shift icon is drawn in; the height of a digit and of the units label."},
     {"element", "PositionX",
      "Distance in reference units from the right edge of the screen to the right edge of the "
-     "element; larger values move it left."},
+     "element; larger values move it left. Anchored on the left, from the left edge to the "
+     "left edge, larger values moving it right; anchored in the middle, from the middle of the "
+     "screen to the middle of the element, larger values moving it right."},
     {"element", "PositionY",
      "Distance in reference units from the bottom edge of the screen to the bottom edge of "
-     "the element; larger values move it up."},
+     "the element; larger values move it up. Anchored at the top, from the top edge to the "
+     "top edge, larger values moving it down; anchored in the middle, from the middle of the "
+     "screen to the middle of the element, larger values moving it down."},
+    {"element", "Anchor",
+     "The corner, edge or middle of the screen the element hangs from, one of the values of "
+     "the settings' `Anchor`, which applies when the section has none. `BottomLeft` keeps "
+     "the element the same distance from the left edge on every screen shape; `Bottom` keeps "
+     "it centred. Any other value acts as `BottomRight`."},
     {"element", "Color",
      "Tint of the background, the digits, the units label and the shift icon: each texel's "
      "colour and alpha are multiplied by it, so `0xFFFFFFFF` shows the texture as it is and "

@@ -53,6 +53,8 @@ const char* TypeName(KeyEncoding encoding) {
       return "texture";
     case KeyEncoding::kText:
       return "text";
+    case KeyEncoding::kAnchor:
+      return "anchor";
   }
   return "";
 }
@@ -81,6 +83,11 @@ std::string DefaultOf(const KeySpec<Owner>& entry) {
       return "none";
     case KeyEncoding::kText:
       return "empty";
+    case KeyEncoding::kAnchor:
+      if constexpr (std::is_same_v<Owner, HUD_Config>)
+        return std::string("`") + AnchorName(Anchor::BottomRight) + "`";
+      else
+        return "the settings' `Anchor`";
   }
   return "";
 }

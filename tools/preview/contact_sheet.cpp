@@ -39,10 +39,12 @@ std::vector<int> ContactSheet::TileFrames(unsigned tiles, int frames) {
 }
 
 ContactSheet::ContactSheet(unsigned columns, unsigned rows, unsigned frameWidth,
-                           unsigned frameHeight)
+                           unsigned frameHeight, unsigned sourceLeft, unsigned sourceTop)
     : columns_(columns),
       frameWidth_(frameWidth),
       frameHeight_(frameHeight),
+      sourceLeft_(sourceLeft),
+      sourceTop_(sourceTop),
       labelHeight_(LabelHeight(frameHeight)) {
   picture_.width = columns * (frameWidth + kGap) - kGap;
   picture_.height = rows * (frameHeight + labelHeight_ + kGap) - kGap;
@@ -71,8 +73,8 @@ void ContactSheet::Place(unsigned tile, IDirect3DDevice9* frame, const std::stri
   const unsigned left = TileX(tile), top = TileY(tile);
   for (unsigned y = 0; y < frameHeight_; ++y)
     for (unsigned x = 0; x < frameWidth_; ++x)
-      picture_.argb[size_t{top + y} * picture_.width + left + x] =
-          standin::Pixel(frame, static_cast<int>(x), static_cast<int>(y));
+      picture_.argb[size_t{top + y} * picture_.width + left + x] = standin::Pixel(
+          frame, static_cast<int>(sourceLeft_ + x), static_cast<int>(sourceTop_ + y));
 
   labelDevice_->BeginScene();
   labelDevice_->Clear(0, nullptr, D3DCLEAR_TARGET, kSheetBackground, 1.0f, 0);

@@ -23,13 +23,16 @@ class ContactSheet {
   // else frames spread evenly from the first to the last.
   static std::vector<int> TileFrames(unsigned tiles, int frames);
 
-  ContactSheet(unsigned columns, unsigned rows, unsigned frameWidth, unsigned frameHeight);
+  // Tiles are frameWidth × frameHeight, cut from each frame at
+  // (sourceLeft, sourceTop).
+  ContactSheet(unsigned columns, unsigned rows, unsigned frameWidth, unsigned frameHeight,
+               unsigned sourceLeft = 0, unsigned sourceTop = 0);
   ~ContactSheet();
   ContactSheet(const ContactSheet&) = delete;
   ContactSheet& operator=(const ContactSheet&) = delete;
 
-  // Copies the back buffer of `frame` (frameWidth × frameHeight) into tile
-  // `tile` and writes `label` under it.
+  // Copies the tile's part of the back buffer of `frame` into tile `tile`
+  // and writes `label` under it.
   void Place(unsigned tile, IDirect3DDevice9* frame, const std::string& label);
 
   // The sheet as it stands; the sheet is empty afterwards.
@@ -40,7 +43,7 @@ class ContactSheet {
   unsigned TileX(unsigned tile) const;
   unsigned TileY(unsigned tile) const;
 
-  unsigned columns_, frameWidth_, frameHeight_, labelHeight_;
+  unsigned columns_, frameWidth_, frameHeight_, sourceLeft_, sourceTop_, labelHeight_;
   Picture picture_;
   // The labels are drawn on a device of their own, one strip at a time.
   IDirect3DDevice9* labelDevice_ = nullptr;

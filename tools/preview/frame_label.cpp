@@ -16,12 +16,18 @@ std::string Short(float value) {
 
 }  // namespace
 
+std::string GearShown(int cell) {
+  constexpr char kCells[] = "0123456789NR";
+  if (cell < 1 || cell > 12) return "-";
+  return std::string(1, kCells[cell - 1]);
+}
+
 std::string FrameLabel(int frame, double seconds, const ScriptedGame& game,
-                       const TelemetryScript& script) {
+                       const TelemetryScript& script, int gearCell) {
   char time[32];
   std::snprintf(time, sizeof time, "%.3fs", seconds);
   std::string label = "#" + std::to_string(frame + 1) + " " + time + " rpm " + Short(game.rpm) +
-                      " speed " + Short(game.speed) + " gear " + std::to_string(game.gear);
+                      " speed " + Short(game.speed) + " gear " + GearShown(gearCell);
   if (script.rows.empty()) return label;
   const std::vector<std::string>& row =
       script.rows[std::min(static_cast<size_t>(frame), script.rows.size() - 1)];

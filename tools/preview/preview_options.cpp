@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/load_config.h"
 #include "contact_sheet.h"
 #include "scripted_game.h"
 #include "telemetry_slots.h"
@@ -30,7 +31,8 @@ std::string NamesLines() {
 const std::string kPreviewUsage =
     "usage: dashwright-preview [--size WxH] [--set NAME=VALUE]... [--game DIR]\n"
     "                          [--frames N] [--dt MS] [--script FILE.csv | --sweep]\n"
-    "                          [--sheet COLSxROWS] [--out FILE.png]\n"
+    "                          [--sheet COLSxROWS] [--outline] [--crop auto] [--watch]\n"
+    "                          [--out FILE.png]\n"
     "--game:   the game folder to take scripts\\Dashwright.ini from; a sample HUD\n"
     "          when left out\n"
     "--frames: frames drawn one after another through the plug-in's frame driver;\n"
@@ -43,7 +45,12 @@ const std::string kPreviewUsage =
     "          the end of the tachometer's scale if further, speed and gear following\n"
     "--sheet:  the frames side by side in one picture, each labelled; more frames\n"
     "          than tiles are sampled evenly, first and last included\n"
-    "frames:   --frames, else the script's rows, else the sheet's tiles, else 1\n" +
+    "--outline: each element's box and section name over the picture\n"
+    "--crop:   auto: the picture, or each tile, cut to the HUD's bounds and a margin\n"
+    "--watch:  draw again whenever a file of the HUD, the settings or the script\n"
+    "          changes, until interrupted; needs --game\n"
+    "frames:   --frames, else the script's rows, else the sheet's tiles, else 1\n"
+    "redline:  7500 unless set\n" +
     NamesLines();
 
 namespace {
@@ -93,6 +100,10 @@ bool CheckSet(const std::string& text, std::pair<std::string, std::string>& set,
     error = "--set: '" + set.second + "' is not a value for " + set.first;
     return false;
   }
+  if (!IsCarNameValue(set.first, set.second)) {
+    error = "--set: '" + set.second + "' is not a folder name below CARS";
+    return false;
+  }
   return true;
 }
 
@@ -102,6 +113,10 @@ std::string Mpixels(uint64_t pixels) { return std::to_string((pixels + (1 << 20)
 
 bool IsTelemetryName(const std::string& name) { return FindTelemetryName(name) != nullptr; }
 
+bool IsCarNameValue(const std::string& name, const std::string& value) {
+  return name != "car" || value.empty() || IsSafeCarName(value);
+}
+
 bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
                   std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -110,12 +125,15 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
       options.help = true;
       continue;
     }
-    if (arg == "--sweep") {
-      options.sweep = true;
+    if (arg == "--sweep" || arg == "--outline" || arg == "--watch") {
+      (arg == "--sweep"     ? options.sweep
+       : arg == "--outline" ? options.outline
+                            : options.watch) = true;
       continue;
     }
     if (arg != "--size" && arg != "--game" && arg != "--out" && arg != "--set" &&
-        arg != "--frames" && arg != "--dt" && arg != "--script" && arg != "--sheet") {
+        arg != "--frames" && arg != "--dt" && arg != "--script" && arg != "--sheet" &&
+        arg != "--crop") {
       error = "unknown option '" + arg + "'";
       return false;
     }
@@ -157,7 +175,17 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
         error = "--sheet: '" + value + "' is not COLUMNSxROWS";
         return false;
       }
+    } else if (arg == "--crop") {
+      if (value != "auto") {
+        error = "--crop: '" + value + "' is not auto";
+        return false;
+      }
+      options.crop = true;
     }
+  }
+  if (options.watch && options.gameFolder.empty()) {
+    error = "--watch needs --game: the sample HUD does not change";
+    return false;
   }
   if (options.sweep && !options.scriptPath.empty()) {
     error = "--sweep and --script cannot be used together";

@@ -16,6 +16,9 @@ constexpr double kMaxFrameMs = 3600000;
 // The largest picture the tool assembles: a contact sheet beyond it is
 // refused before anything is allocated.
 constexpr uint64_t kMaxPicturePixels = uint64_t{256} << 20;
+// The redline of a run that sets none: sweeps run past it, and a first
+// picture is not all warning colour.
+constexpr float kDefaultRedline = 7500;
 
 struct PreviewOptions {
   unsigned width = 1280, height = 720;
@@ -28,6 +31,9 @@ struct PreviewOptions {
   std::string scriptPath;
   bool sweep = false;
   unsigned sheetColumns = 0, sheetRows = 0;  // 0: one frame, no sheet
+  bool outline = false;                      // each element's box and section name
+  bool crop = false;                         // to the HUD's bounds and a margin
+  bool watch = false;                        // draw again whenever a file changes
   bool help = false;
 };
 
@@ -38,6 +44,9 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
 
 // True for the names --set and a script's header accept.
 bool IsTelemetryName(const std::string& name);
+// False for a car name the plug-in would never look up a HUD for: one that
+// is not a folder name directly below CARS. No car (empty) is fine.
+bool IsCarNameValue(const std::string& name, const std::string& value);
 
 // The names it lists are those of kTelemetrySlots.
 extern const std::string kPreviewUsage;

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backdrop_sprite.h"
+#include "element_bounds.h"
 #include "picture.h"
 #include "preview_options.h"
 #include "scripted_game.h"
@@ -24,16 +26,31 @@ class PreviewSession {
   PreviewSession(const PreviewSession&) = delete;
   PreviewSession& operator=(const PreviewSession&) = delete;
 
-  // Sets the process up, applies the options' --set values, and loads the
-  // configuration as the plug-in does when it is loaded. False with a
-  // message when the sample game cannot be written.
+  // Sets the process up, applies the options' --set values over a redline
+  // of kDefaultRedline, and loads the configuration as the plug-in does
+  // when it is loaded. False with a message when the sample game cannot be
+  // written.
   bool Open(const PreviewOptions& options, std::string& error);
 
   // Moves the clock on by `frameMs` and draws one frame.
   void DrawFrame(double frameMs);
+  // Draws each box's outline and section name over the frame just drawn.
+  void DrawOutline(const std::vector<ElementBox>& boxes);
   // Virtual seconds since the plug-in was loaded.
   double Seconds() const { return static_cast<double>(elapsedNs_) / 1e9; }
   Picture Frame() const;
+
+  // The HUD description file in force for the car in play, as a path on
+  // this machine; "the sample HUD" for the sample.
+  std::string HudFile() const;
+  // What the plug-in has told the player in message boxes so far (a texture
+  // it could not load, a HUD file it did not find), each once, on one line.
+  std::vector<std::string> Problems() const;
+  // The files whose change changes the picture: the settings file, the
+  // folder of the HUD in force (whose time changes as files come and go)
+  // and every file below it, and the car's own HUD file whether or not it
+  // exists.
+  std::vector<std::string> WatchedFiles() const;
 
   ScriptedGame game;
   IDirect3DDevice9* device = nullptr;
@@ -44,6 +61,7 @@ class PreviewSession {
 
   std::string sampleFolder_;
   std::unique_ptr<BackdropSprite> backdrop_;
+  ID3DXFont* outlineFont_ = nullptr;
   int64_t elapsedNs_ = 0;
   double elapsedMs_ = 0;
 };

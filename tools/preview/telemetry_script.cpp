@@ -73,6 +73,11 @@ bool CheckRow(const std::vector<std::string>& names, const std::vector<std::stri
               "' is not a value for " + names[c];
       return false;
     }
+    if (!IsCarNameValue(names[c], values[c])) {
+      error = where + "column " + std::to_string(c + 1) + " (" + names[c] + "): '" + values[c] +
+              "' is not a folder name below CARS";
+      return false;
+    }
   }
   return true;
 }

@@ -26,6 +26,7 @@ class ScriptedGame : public Game::BaseGame {
   bool IsMetric() override { return metric; }
   bool IsInPerfectZone() override { return perfect; }
   std::string GetCarName() override { return car; }
+  void CopyCarName(std::string& name) override { name = car; }
 
   // Sets one value by its command-line name (kTelemetrySlots in
   // telemetry_slots.h). False for an unknown name or a value that is not a

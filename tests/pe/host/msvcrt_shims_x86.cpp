@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,7 @@ std::vector<Binding> MsvcrtBindings() {
       {"_close", Address(&::close), false},
       {"_endthreadex", Address(&ShimEndthreadex), true},
       {"_errno", Address(&ShimErrno), true},
+      {"_hypot", Address(static_cast<double (*)(double, double)>(&::hypot)), false},
       {"_initterm", Address(&ShimInitterm), true},
       {"_iob", iob, true},
       {"_lock", Address(&ShimLock), true},

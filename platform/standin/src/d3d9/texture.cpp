@@ -263,7 +263,8 @@ D3DSURFACE_DESC Texture::Desc(UINT level) const {
 
 HRESULT STDMETHODCALLTYPE Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   LogCall("GetLevelDesc", {level});
-  if (!desc || level >= levels_.size() || Dead()) return D3DERR_INVALIDCALL;
+  if (!desc || level >= levels_.size() || Dead() || InjectedFailure("GetLevelDesc"))
+    return D3DERR_INVALIDCALL;
   *desc = Desc(level);
   return D3D_OK;
 }

@@ -2,26 +2,19 @@
 // simulated game. Textures are made through the device's public interface,
 // exactly as a caller of CreateTexture would make them.
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <span>
 
 #include "image_decode.h"
 #include "resample.h"
 #include "standin/control.h"
+#include "standin/src/host_files.h"
 #include "standin/src/objects.h"
+#include "standin/src/process.h"
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadHostFile(const char* windowsPath) {
-  const std::string host = standin::HostPath(windowsPath);
-  std::error_code error;
-  if (host.empty() || !std::filesystem::is_regular_file(host, error)) return std::nullopt;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return bytes;
+std::span<const uint8_t> BytesOf(const standin::FileBytes& file) {
+  return {reinterpret_cast<const uint8_t*>(file->data()), file->size()};
 }
 
 HRESULT FillLevel(IDirect3DTexture9* texture, UINT level, const standin::Image& image) {
@@ -54,9 +47,9 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file,
   if (!device || !file || !texture) return D3DERR_INVALIDCALL;
   if (standin::TakeFailure("D3DXCreateTextureFromFileA")) return D3DERR_OUTOFVIDEOMEMORY;
 
-  std::optional<std::vector<uint8_t>> bytes = ReadHostFile(file);
+  standin::FileBytes bytes = standin::ReadHostFile(standin::OpenableHostPath(file));
   if (!bytes) return D3DXERR_INVALIDDATA;
-  std::optional<standin::Image> image = standin::DecodeImage(*bytes);
+  std::optional<standin::Image> image = standin::DecodeImage(BytesOf(bytes));
   if (!image) return D3DXERR_INVALIDDATA;
   const standin::Image held = standin::Resample(*image, standin::NextPowerOfTwo(image->width),
                                                 standin::NextPowerOfTwo(image->height));
@@ -82,9 +75,9 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR file, D3DXIMAGE_INFO* info) {
   if (!file || !info) return D3DERR_INVALIDCALL;
   if (standin::TakeFailure("D3DXGetImageInfoFromFileA")) return D3DERR_NOTAVAILABLE;
 
-  std::optional<std::vector<uint8_t>> bytes = ReadHostFile(file);
+  standin::FileBytes bytes = standin::ReadHostFile(standin::OpenableHostPath(file));
   if (!bytes) return D3DXERR_INVALIDDATA;
-  std::optional<standin::ImageHeader> header = standin::ReadImageHeader(*bytes);
+  std::optional<standin::ImageHeader> header = standin::ReadImageHeader(BytesOf(bytes));
   if (!header) return D3DXERR_INVALIDDATA;
   *info = D3DXIMAGE_INFO{.Width = header->width,
                          .Height = header->height,

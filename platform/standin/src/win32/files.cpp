@@ -3,16 +3,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "handles.h"
 #include "standin/control.h"
+#include "standin/src/host_files.h"
+#include "standin/src/process.h"
 
 namespace {
 
+// A file on the disk is read as it is when read, as a Windows handle reads
+// it; a held file's content is the one it had when opened.
 struct File : standin::KernelObject {
   explicit File(int fd_) : fd(fd_) {}
-  ~File() override { close(fd); }
-  int fd;
+  explicit File(standin::FileBytes held_) : held(std::move(held_)) {}
+  ~File() override {
+    if (fd >= 0) close(fd);
+  }
+  int fd = -1;
+  standin::FileBytes held;
+  size_t offset = 0;
 };
+
+File* FileOf(HANDLE handle) {
+  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return dynamic_cast<File*>(static_cast<standin::KernelObject*>(handle));
+}
 
 }  // namespace
 
@@ -21,8 +38,12 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
                           HANDLE templateFile) {
   // The plug-in only ever opens existing files for reading.
   if (!fileName || access != GENERIC_READ || creation != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
-  std::string host = standin::HostPath(fileName);
+  std::string host = standin::OpenableHostPath(fileName);
   if (host.empty()) return INVALID_HANDLE_VALUE;
+  if (standin::FileBytes held; standin::FindHeld(host, held)) {
+    if (!held) return INVALID_HANDLE_VALUE;
+    return static_cast<standin::KernelObject*>(new File(std::move(held)));
+  }
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st;
@@ -35,11 +56,16 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
 
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
                      LPOVERLAPPED overlapped) {
-  auto* f = dynamic_cast<File*>(static_cast<standin::KernelObject*>(file));
+  File* f = FileOf(file);
   if (read) *read = 0;
-  if (!f || file == INVALID_HANDLE_VALUE || overlapped) return FALSE;
+  if (!f || overlapped) return FALSE;
   DWORD total = 0;
-  while (total < toRead) {
+  if (f->held) {
+    total = static_cast<DWORD>(std::min<size_t>(toRead, f->held->size() - f->offset));
+    std::memcpy(buffer, f->held->data() + f->offset, total);
+    f->offset += total;
+  }
+  while (!f->held && total < toRead) {
     ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + total, toRead - total);
     if (n < 0) return FALSE;
     if (n == 0) break;
@@ -50,10 +76,16 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
 }
 
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-  auto* f = dynamic_cast<File*>(static_cast<standin::KernelObject*>(file));
-  struct stat st;
-  if (!f || fstat(f->fd, &st) != 0) return INVALID_FILE_SIZE;
-  uint64_t size = static_cast<uint64_t>(st.st_size);
+  File* f = FileOf(file);
+  if (!f) return INVALID_FILE_SIZE;
+  uint64_t size = 0;
+  if (f->held) {
+    size = f->held->size();
+  } else {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return INVALID_FILE_SIZE;
+    size = static_cast<uint64_t>(st.st_size);
+  }
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size);
 }

@@ -2,10 +2,6 @@
 // folder on this machine, message boxes, keys, failure injection.
 #include "standin/src/process.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "standin/control.h"
+#include "standin/src/host_files.h"
 
 namespace standin {
 namespace {
@@ -82,24 +79,15 @@ bool IsAbsoluteWindowsPath(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
 }
 
-// Windows names match without regard to case; on this machine they don't,
-// so each component is looked up in its folder when the exact one is absent.
-std::string ResolveComponent(const std::string& folder, const std::string& name) {
-  struct stat st;
-  std::string exact = folder + "/" + name;
-  if (stat(exact.c_str(), &st) == 0) return exact;
-  if (DIR* dir = opendir(folder.c_str())) {
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-        found = folder + "/" + entry->d_name;
-        break;
-      }
-    }
-    closedir(dir);
-    if (!found.empty()) return found;
+// The characters Windows refuses in a file name: wildcards, quotes, pipes,
+// control characters, and colons anywhere but after the drive letter.
+bool HasRefusedCharacter(const std::string& path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || std::strchr("<>\"|?*", c)) return true;
+    if (c == ':' && i != 1) return true;
   }
-  return exact;
+  return false;
 }
 
 }  // namespace
@@ -116,6 +104,7 @@ void ResetProcess() {
     SetEntryPoint(0);
   }
   testImage = nullptr;
+  ForgetHeldFolders();
   UseManualClock(false);
   ResetGraphics();
 }
@@ -158,8 +147,26 @@ std::string HostPath(const std::string& windowsPath) {
     start = end + 1;
   }
   std::string host = hostFolder;
-  for (const std::string& part : parts) host = ResolveComponent(host, part);
+  // Windows names match without regard to case; on this machine they don't,
+  // so each component is looked up in its folder when the exact one is absent.
+  for (const std::string& part : parts) host = FindHostEntry(host, part);
   return host;
+}
+
+std::string OpenableHostPath(const char* windowsPath) {
+  if (!windowsPath) return {};
+  std::string path = windowsPath;
+  if (HasRefusedCharacter(path)) return {};
+  // The ANSI file functions take at most MAX_PATH characters, the
+  // terminating NUL included, once a relative name is made full (relative to
+  // the game's folder, where the game runs).
+  size_t full = path.size();
+  if (!IsAbsoluteWindowsPath(path)) {
+    std::lock_guard<std::mutex> lock(ProcessMutex());
+    full += ExeFolder(State().exePath).size();
+  }
+  if (full >= MAX_PATH) return {};
+  return HostPath(path);
 }
 
 void SetEntryPoint(uint32_t addressOfEntryPoint) {

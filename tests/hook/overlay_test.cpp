@@ -1,0 +1,262 @@
+// The device hook sharing the device's methods with another program's hooks
+// (support/overlay_sim_x86): whichever hooked first, each call of Reset,
+// BeginScene and EndScene runs the other detour once, ours once and the
+// device's method once, through resets and through our moves to another
+// device's methods. The hooks are process-wide: each case runs in a fresh
+// process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hook/d3d9_extender.h"
+#include "hook/device_hook.h"
+#include "standin/control.h"
+#include "standin/src/objects.h"
+#include "support/host_memory_x86.h"
+#include "support/overlay_sim_x86.h"
+
+namespace PeriscopeInternals {
+namespace {
+
+namespace D3D9 = D3D9Extender;
+using hostsim::Overlay;
+
+std::vector<std::string> events;
+
+constexpr uint32_t kTables = 0x00500000;   // one method table per device, 0x400 bytes each
+constexpr uint32_t kMethods = 0x00510000;  // their three methods' code, 0x40 bytes per device
+constexpr uint32_t kTrampolines = 0x00520000;
+
+// Each of its methods notes its class, "A", and that of B below, "B", so a
+// call that reaches the other device's method shows.
+class NamedDevice : public standin::Device {
+ public:
+  explicit NamedDevice(HWND focusWindow) : standin::Device(16, 16, focusWindow) {}
+
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS*) override {
+    events.push_back("A Reset");
+    return D3D_OK;
+  }
+  HRESULT STDMETHODCALLTYPE BeginScene() override {
+    events.push_back("A BeginScene");
+    return 0x100;
+  }
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    events.push_back("A EndScene");
+    return 0x200;
+  }
+};
+
+class OtherNamedDevice : public NamedDevice {
+ public:
+  using NamedDevice::NamedDevice;
+
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS*) override {
+    events.push_back("B Reset");
+    return D3D_OK;
+  }
+  HRESULT STDMETHODCALLTYPE BeginScene() override {
+    events.push_back("B BeginScene");
+    return 0x100;
+  }
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    events.push_back("B EndScene");
+    return 0x200;
+  }
+};
+
+void WINAPI OurBeginScene(IDirect3DDevice9*) { events.push_back("ours BeginScene"); }
+void WINAPI OurEndScene(IDirect3DDevice9*) { events.push_back("ours EndScene"); }
+void WINAPI OurReset(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*) { events.push_back("ours Reset"); }
+
+LRESULT CALLBACK GameWndProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+using Counts = std::map<std::string, int>;
+
+// What a frame and a reset of the game ran, by name, and whether each
+// method gave the game its own result.
+Counts FrameAndReset(IDirect3DDevice9* game) {
+  events.clear();
+  D3DPRESENT_PARAMETERS params{};
+  EXPECT_EQ(game->BeginScene(), 0x100);
+  EXPECT_EQ(game->EndScene(), 0x200);
+  EXPECT_EQ(game->Reset(&params), D3D_OK);
+  Counts counts;
+  for (const std::string& event : events) ++counts[event];
+  return counts;
+}
+
+// Each method of `device` once, and ours and the overlay's detours once
+// each where they are in the calls.
+Counts Expected(const std::string& device, bool overlay, bool ours = true) {
+  Counts counts;
+  for (const char* method : {"BeginScene", "EndScene", "Reset"}) {
+    counts[device + " " + method] = 1;
+    if (ours) counts[std::string("ours ") + method] = 1;
+    if (overlay) counts[std::string("overlay ") + method] = 1;
+  }
+  return counts;
+}
+
+class OverlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    hostsim::ResetHostMemory();
+    standin::SetModuleLoaded("d3d9.dll", true);
+    window = standin::CreateTestWindow(&GameWndProc);
+    a = std::make_unique<NamedDevice>(window);
+    b = std::make_unique<OtherNamedDevice>(window);
+    hostsim::GivePrologues(a.get(), kTables, kMethods);
+    hostsim::GivePrologues(b.get(), kTables + 0x400, kMethods + 0x40);
+    gameA = a.get();
+    gameB = b.get();
+    D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&OurBeginScene));
+    D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&OurEndScene));
+    D3D9::AddExtension(BeforeReset, reinterpret_cast<void*>(&OurReset));
+  }
+
+  void Install(IDirect3DDevice9* device) {
+    IDirect3DDevice9* gameDevice = device;
+    ASSERT_TRUE(InstallDeviceHook(&gameDevice));
+  }
+
+  HWND window = nullptr;
+  std::unique_ptr<NamedDevice> a;
+  std::unique_ptr<NamedDevice> b;
+  // Through pointers the optimiser cannot see through, as the game's calls
+  // are: a call it devirtualised would skip every hook.
+  IDirect3DDevice9* volatile gameA = nullptr;
+  IDirect3DDevice9* volatile gameB = nullptr;
+  Overlay overlay{kTrampolines, events};
+};
+
+enum class Order { OverlayFirst, OverlayAfterUs, OverlayAfterUsThenUnhooks };
+
+class OverlayOrderTest : public OverlayTest, public testing::WithParamInterface<Order> {};
+
+// Frames on A, then on B after the game begins a state block on B (which
+// moves our hooks there), then on A again after it begins one on A. The overlay hooks each device's
+// methods before or after us; in the last order it takes its hooks out
+// again after the first frames, writing back the bytes it saved (our jump).
+TEST_P(OverlayOrderTest, EachCallRunsTheOverlayOursAndTheMethodOnce) {
+  const Order order = GetParam();
+  const bool first = order == Order::OverlayFirst;
+  if (first) overlay.Hook(gameA);
+  Install(gameA);
+  if (!first) overlay.Hook(gameA);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", true)) << "frame " << frame;
+
+  bool overlayStays = true;
+  if (order == Order::OverlayAfterUsThenUnhooks) {
+    overlay.Unhook();
+    overlayStays = false;
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+  }
+
+  if (first && overlayStays) overlay.Hook(gameB);
+  EXPECT_EQ(gameB->BeginStateBlock(), D3D_OK);
+  if (!first && overlayStays) overlay.Hook(gameB);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(FrameAndReset(gameB), Expected("B", overlayStays)) << "frame " << frame;
+  // A's methods meanwhile: our hooks have left them, but an overlay hook
+  // written over ours still leads to our detours, which reach A's own.
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", overlayStays, overlayStays && !first));
+
+  EXPECT_EQ(gameA->BeginStateBlock(), D3D_OK);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", overlayStays)) << "frame " << frame;
+}
+
+std::string OrderName(const testing::TestParamInfo<Order>& info) {
+  const char* const names[] = {"OverlayFirst", "OverlayAfterUs", "OverlayAfterUsThenUnhooks"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OverlayOrderTest,
+                         testing::Values(Order::OverlayFirst, Order::OverlayAfterUs,
+                                         Order::OverlayAfterUsThenUnhooks),
+                         &OrderName);
+
+// The overlay hooks after us while the game renders and our jump comes and
+// goes: no call ever runs into a half-written jump, and each runs ours and
+// the device's method once, and the overlay's detour at most once (from the
+// moment its hook is in, unless it was written in the instant between our
+// look at the method and our taking our jump out, which would erase it).
+TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) {
+  Install(gameA);
+  std::atomic<int> framesDone{0};
+  std::atomic<bool> hooked{false};
+  std::thread other([&] {
+    while (framesDone < 20) std::this_thread::yield();
+    overlay.Hook(gameA);
+    hooked = true;
+  });
+  int frames = 0;
+  int withOverlay = 0;
+  for (; frames < 200 || !hooked; framesDone = ++frames) {
+    Counts counts = FrameAndReset(gameA);
+    Counts ours = Expected("A", false);
+    const bool overlayRan = counts.count("overlay EndScene") != 0;
+    withOverlay += overlayRan;
+    for (const char* method : {"BeginScene", "EndScene", "Reset"})
+      EXPECT_LE(counts[std::string("overlay ") + method], 1) << "frame " << frames;
+    std::erase_if(counts, [](const auto& entry) { return entry.first.starts_with("overlay"); });
+    ASSERT_EQ(counts, ours) << "frame " << frames;
+  }
+  other.join();
+  EXPECT_EQ(FrameAndReset(gameA).count("ours EndScene"), 1u);
+  RecordProperty("frames", frames);
+  RecordProperty("framesWithOverlay", withOverlay);
+}
+
+// A method whose first five bytes cannot run elsewhere (they end inside an
+// instruction), hooked by the overlay after us: we leave its hook alone, so
+// the game's call runs the overlay's detour and ours but cannot reach the
+// method, and fails. Once the overlay takes its hook out, the calls are
+// whole again.
+TEST_F(OverlayTest, PrologueThatCannotMoveLeavesTheOverlayAloneAndFailsTheCall) {
+  hostsim::GivePrologues(a.get(), kTables + 0x800, kMethods + 0x80,
+                         hostsim::Prologue::kFrameWithLocals);
+  Install(gameA);
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+  overlay.Hook(gameA);
+  const void* endScene = (*reinterpret_cast<void* const* const*>(&*a))[kEndSceneMethod];
+  const std::vector<uint8_t> overlayJump =
+      hostsim::ReadBytes(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(endScene)), 5);
+
+  events.clear();
+  EXPECT_EQ(gameA->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(events, (std::vector<std::string>{"overlay EndScene", "ours EndScene"}));
+  EXPECT_EQ(hostsim::ReadBytes(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(endScene)), 5),
+            overlayJump);
+
+  overlay.Unhook();
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+}
+
+// Two overlays, one hooked before us and one after: the one after us copied
+// our jump, and the bytes we saved are the first one's jump, which we reach
+// at its own destination. Each call runs all three detours and the method
+// once.
+TEST_F(OverlayTest, OverlaysBeforeAndAfterUsBothRunOnce) {
+  Overlay capture{kTrampolines + 0x1000, events, "capture"};
+  overlay.Hook(gameA);
+  Install(gameA);
+  capture.Hook(gameA);
+  for (int frame = 0; frame < 3; ++frame) {
+    Counts expected = Expected("A", true);
+    for (const char* method : {"BeginScene", "EndScene", "Reset"})
+      expected[std::string("capture ") + method] = 1;
+    EXPECT_EQ(FrameAndReset(gameA), expected) << "frame " << frame;
+  }
+}
+
+}  // namespace
+}  // namespace PeriscopeInternals

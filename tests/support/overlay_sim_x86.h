@@ -1,0 +1,63 @@
+// Another program hooking the device's Reset, BeginScene and EndScene, as
+// overlays and capture tools do: a jump over the method's first five bytes
+// to a detour of theirs, and a trampoline that runs those five bytes (a jump
+// among them relocated) and goes on at the method's sixth byte. They know
+// nothing of our hooks and take no lock of ours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "system.h"
+
+namespace hostsim {
+
+// The first instructions a method may begin with: the system's hot-patch
+// prologue (mov edi,edi; push ebp; mov ebp,esp), which can run anywhere, or
+// a frame with locals (push ebp; mov ebp,esp; sub esp,8), whose first five
+// bytes end inside the sub.
+enum class Prologue { kHotPatch, kFrameWithLocals };
+
+// The stand-in's methods begin as the compiler chose. Points `device` (a
+// standin::Device) at a copy of its method table at `table` whose Reset,
+// BeginScene and EndScene lead to code at `code` (48 bytes) that begins
+// with `prologue`, undoes it and goes on into the device's own methods;
+// BeginStateBlock stays the class's, shared by every device of the class as
+// the system's methods are. The host range must be mapped.
+void GivePrologues(IDirect3DDevice9* device, uint32_t table, uint32_t code,
+                   Prologue prologue = Prologue::kHotPatch);
+
+class Overlay {
+ public:
+  // Its trampolines go at `code` on (16 bytes each); each run of one of its
+  // detours appends "<name> <method>" to `log`. Two can be alive at once.
+  Overlay(uint32_t code, std::vector<std::string>& log, std::string name = "overlay");
+  ~Overlay();
+  Overlay(const Overlay&) = delete;
+  Overlay& operator=(const Overlay&) = delete;
+
+  // Saves the first five bytes of `device`'s Reset, BeginScene and EndScene
+  // (each read whole) and writes its jumps over them, each with one atomic
+  // store. The methods must begin in the first half of an aligned eight-byte
+  // block, as GivePrologues places them.
+  void Hook(IDirect3DDevice9* device);
+  // Writes back what it saved, the newest hook first, whatever is there now.
+  void Unhook();
+
+  struct Patch {
+    size_t tableIndex;
+    uint32_t method;
+    uint32_t trampoline;
+    uint8_t saved[5];
+  };
+  std::vector<Patch> patches;
+  std::vector<std::string>& log;
+  const std::string name;
+
+ private:
+  int index;
+  uint32_t nextTrampoline;
+};
+
+}  // namespace hostsim
