@@ -53,6 +53,19 @@ class Placement : public RenderFixture {
   }
 };
 
+// Placement divides by the size the device holds the texture at; a texture
+// whose size could not be read is never drawn, so it is not placed either.
+TEST_F(Placement, ATextureWithoutItsSizeIsNotPlaced) {
+  UseDevice(960, 540, kBackground);
+  auto probe = std::make_unique<Probe>(device);
+  standin::FailNext("GetLevelDesc");
+  Sprite sprite(device, Texture("unsized.png", Filled(8, 8, 0xFFFFFFFF)), false, D3DXVECTOR2(0, 0));
+  ASSERT_EQ(sprite.surfaceDesc.Width, 0u);
+  standin::ClearCallLog();
+  probe->PlaceSprite(&sprite, {40, 22}, {0.5f, 0.5f}, {20, 10}, nullptr, 30);
+  EXPECT_TRUE(standin::CallsNamed("D3DXMatrixTransformation2D").empty());
+}
+
 // Viewport 960 × 540: a reference unit is half a pixel. A 300-unit element
 // 20 units from the right and 10 from the bottom spans x 800 to 950 and
 // y 385 to 535.

@@ -217,8 +217,9 @@ void CheckRecord(const char* section, const Record& record, const Context& conte
   });
 }
 
-// The first texture in the order of building ends the build: its section
-// and every enabled one after it get no element.
+// The plug-in stops making elements at the first texture that fails to
+// load, in the sequence it makes them: that section and every enabled one
+// after it never appear.
 void ReportTextureFailures(const HUD_Config& config, const std::vector<TextureFailure>& failures,
                            const Context& context) {
   const TextureFailure* first = nullptr;
