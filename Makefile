@@ -1,5 +1,5 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test check preview docs deps bench package clean fuzz-long
+.PHONY: test check preview docs deps bench package studio clean fuzz-long
 
 # make check [PRESET=native|i386|win32|fuzz] [SUITE=folder]: builds and runs
 # one flavour's tests, or only the test program of one folder of tests/.
@@ -41,7 +41,18 @@ package: deps
 	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 --target Dashwright dashwright-check
+	@cmake --preset studio >/dev/null
+	@cmake --build --preset studio --target studio-page
 	@sh package/make-package.sh dist
+
+# The studio: the HUD code in WebAssembly and its page, one HTML file that
+# any browser opens from disk: dist/Dashwright-Studio.html.
+studio: deps
+	@cmake --preset studio >/dev/null
+	@cmake --build --preset studio --target studio-page
+	@mkdir -p dist
+	@cp build/studio/Dashwright-Studio.html dist/Dashwright-Studio.html
+	@echo "$$(pwd)/dist/Dashwright-Studio.html"
 
 bench: deps
 	@cmake --preset bench >/dev/null

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Assembles the drop-in archive from the native and win32 builds into
+# Assembles the drop-in archive from the native, win32 and studio builds into
 # DIST_DIR/Dashwright-<version>.zip, laid out as the game folder expects.
 # The same builds give the same bytes: entries in byte order, one time and
 # one mode for every file, no extra fields. `make package` builds first.
@@ -8,6 +8,7 @@ usage="usage: make-package.sh DIST_DIR"
 [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$root/build/native
+studio=$root/build/studio
 # The win32 build's folder as the presets name it (CMakePresets.json).
 win32=$(cd "$root" && cmake --preset native -N | sed -n 's/^ *DW_WIN32_BUILD="\(.*\)"$/\1/p')
 
@@ -23,7 +24,7 @@ mingw_notice=/usr/share/doc/mingw-w64-common/copyright
 gcc_notice=/usr/share/doc/gcc-mingw-w64-base/copyright
 art=$native/tools/art/dashwright-art
 for file in "$art" "$win32/src/Dashwright.asi" "$win32/tools/check/dashwright-check.exe" \
-            "$mingw_notice" "$gcc_notice"; do
+            "$studio/Dashwright-Studio.html" "$mingw_notice" "$gcc_notice"; do
   if [ ! -f "$file" ]; then
     echo "make-package.sh: $file is missing (make package builds what is needed)" >&2
     exit 1
@@ -44,7 +45,9 @@ crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 mkdir -p "$stage/scripts" "$stage/Dashwright-licences"
 cp "$win32/src/Dashwright.asi" "$stage/scripts/Dashwright.asi"
 cp "$win32/tools/check/dashwright-check.exe" "$stage/dashwright-check.exe"
+cp "$studio/Dashwright-Studio.html" "$stage/Dashwright-Studio.html"
 crlf "$root/package/Dashwright.ini" "$stage/scripts/Dashwright.ini"
+install -D "$root/docs/examples/default-hud/scripts/Dashwright-recordings/example-lap.csv" "$stage/scripts/Dashwright-recordings/example-lap.csv"
 crlf "$root/package/Dashwright-README.txt" "$stage/Dashwright-README.txt"
 crlf "$mingw_notice" "$stage/Dashwright-licences/mingw-w64-runtime.txt"
 crlf "$gcc_notice" "$stage/Dashwright-licences/gcc-runtime.txt"

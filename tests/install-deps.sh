@@ -19,6 +19,11 @@ have_cmd valgrind || need="$need valgrind"
 have_cmd zip || need="$need zip"
 have_cmd unzip || need="$need unzip"
 have_cmd python3 || need="$need python3"
+# The studio: Debian's emscripten (which brings node and acorn), and the
+# browser its page is tested in.
+have_cmd emcc || need="$need emscripten"
+have_cmd node || need="$need nodejs"
+have_cmd chromium || need="$need chromium"
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" != 0 ]; then
   echo "missing packages:$need (run as root, or install them with apt-get)" >&2

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds every flavour and runs every suite: the native and i386 test
-# programs, the fuzz targets and the structural check of the Windows build.
+# programs, the fuzz targets, the structural check of the Windows build and
+# the studio's module and page.
 # Ends with one line "N passed, N failed"; exits non-zero on any failure.
 set -u
 cd "$(dirname "$0")/.."
@@ -81,9 +82,29 @@ package() {
   failed=$((failed + ${summary#* }))
 }
 
+# The studio: its preset's tests under node (the reader's numbers, the
+# module on the sample game), then the page's stories in the browser when
+# tests/studio/run.sh is there, which ends "studio: N passed, N failed".
+studio() {
+  suite studio
+  [ -f tests/studio/run.sh ] || return
+  DW_STUDIO_HTML=$(pwd)/build/studio/Dashwright-Studio.html JOBS=$jobs \
+    sh tests/studio/run.sh >"$log/studio-stories.txt" 2>&1
+  grep -v "^ok: " "$log/studio-stories.txt" | tail -n 40
+  summary=$(sed -n 's/^studio: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' \
+            "$log/studio-stories.txt" | tail -n 1)
+  if [ -z "$summary" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + ${summary% *}))
+  failed=$((failed + ${summary#* }))
+}
+
 # win32 comes before i386: the i386 suite runs the Dashwright.asi it builds.
 default="native win32 i386"
 [ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
+default="$default studio"
 # With the win32 build in this run, the i386 suite must find the plug-in it
 # built: a missing Dashwright.asi fails the PE host tests instead of
 # skipping them.
@@ -91,6 +112,10 @@ case " ${PRESETS:-$default} " in
   *" win32 "*) export DW_REQUIRE_PLUGIN=1 ;;
 esac
 for preset in ${PRESETS:-$default}; do
+  if [ "$preset" = studio ]; then
+    studio
+    continue
+  fi
   suite "$preset"
   if [ "$preset" = win32 ]; then package; fi
 done

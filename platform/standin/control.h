@@ -83,10 +83,23 @@ void WaitForClock(int64_t nanoseconds);
 // Waits for every thread started with CreateThread to end.
 void JoinThreads();
 
+// GetLocalTime answers `time` from now on; none goes back to this machine's
+// local time, as ResetProcess does.
+void SetLocalTime(std::optional<SYSTEMTIME> time);
+
+// The disk fills up: WriteFile writes `bytes` more bytes in all, then fails
+// every write that does not fit with ERROR_DISK_FULL, writing none of it,
+// as Windows does. None: room for everything again. A folder made read-only
+// (a Windows path of the game, as the plug-in names it) refuses the files
+// and folders made in it with ERROR_ACCESS_DENIED. ResetProcess undoes both.
+void LimitDiskSpace(std::optional<uint64_t> bytes);
+void SetFolderReadOnly(const std::string& windowsPath, bool readOnly);
+
 // Makes the next `times` calls of a platform function fail, by its Win32 or
 // D3DX name: "D3DXCreateSprite", "D3DXGetImageInfoFromFileA",
 // "D3DXCreateTextureFromFileA", "D3DXCreateFontA", "CreateTexture",
-// "LockRect", "GetLevelDesc", "SetWindowLongA", "VirtualProtect".
+// "LockRect", "GetLevelDesc", "SetWindowLongA", "VirtualProtect",
+// "CreateThread".
 void FailNext(const std::string& function, int times = 1);
 // Consumes one pending failure of `function`; used by the stand-in itself.
 bool TakeFailure(const char* function);

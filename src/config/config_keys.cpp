@@ -121,6 +121,8 @@ constexpr SettingSpec kSettingKeys[] = {
     {kGeneralSection, {"Anchor", kAnchor, &Config::Anchor}},
     {kGeneralSection, {"HotReloadKey", kInteger, &Config::HotReloadKey}},
     {kGeneralSection, {"ShowDebugInfo", kSwitch, &Config::ShowDebugInfo}},
+    {kGeneralSection, {"RecordKey", kInteger, &Config::RecordKey}},
+    {kGeneralSection, {"AutoReload", kSwitch, &Config::AutoReload}},
     {kGeneralSection, {"CustomCarHUDs", kInteger, &Config::CustomCarHUDs}},
     {kGeneralSection, {kHudPathKey, kText, {}}},
     {kGeneralSection, {kIniNameKey, kText, {}}},

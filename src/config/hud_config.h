@@ -151,6 +151,8 @@ struct HUD_Config {
   ::Anchor Anchor = ::Anchor::BottomRight;
   int32_t HotReloadKey = 0;
   bool ShowDebugInfo = false;
+  int32_t RecordKey = 0;
+  bool AutoReload = false;
   int32_t CustomCarHUDs = 0;
   float ShakeAmount = 0.0f;
 

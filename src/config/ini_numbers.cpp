@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "config/number_text.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -28,6 +30,23 @@ bool HasHexPrefix(std::string_view text, size_t at, bool fraction) {
   char next = text[at + 2];
   return IsHexDigit(next) ||
          (fraction && next == '.' && text.size() > at + 3 && IsHexDigit(text[at + 3]));
+}
+
+// Where the hexadecimal number at `at` (after "0x") ends, as strtod reads
+// it. The C++ library's hex reading takes "p+-4" for an exponent of -4,
+// where strtod stops before the "p": the number is cut here first.
+size_t HexNumberEnd(std::string_view text, size_t at) {
+  size_t i = at;
+  while (i < text.size() && IsHexDigit(text[i])) ++i;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && IsHexDigit(text[i]); ++i) {
+    }
+  if (i >= text.size() || (text[i] != 'p' && text[i] != 'P')) return i;
+  size_t exponent = i + 1;
+  if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+  if (exponent >= text.size() || !IsDigit(text[exponent])) return i;
+  while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
+  return exponent;
 }
 
 // For a number that lies beyond the range of double: whether it is too large
@@ -92,7 +111,7 @@ IniFloat ParseIniFloat(std::string_view text) {
   while (i < text.size() && IsIniSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // from_chars would take a sign of its own; a second sign is no number.
+  // from_chars would take a minus of its own; a second sign is no number.
   if (i == text.size() || text[i] == '+' || text[i] == '-') return result;
 
   const char* last = text.data() + text.size();
@@ -109,9 +128,10 @@ IniFloat ParseIniFloat(std::string_view text) {
     }
     hex = true;
     i += 2;
-    parsed = std::from_chars(text.data() + i, last, magnitude, std::chars_format::hex);
+    parsed = number_text::Read(text.data() + i, text.data() + HexNumberEnd(text, i), magnitude,
+                               std::chars_format::hex);
   } else {
-    parsed = std::from_chars(text.data() + i, last, magnitude, std::chars_format::general);
+    parsed = number_text::Read(text.data() + i, last, magnitude, std::chars_format::general);
   }
   if (parsed.ec == std::errc::invalid_argument) return result;
   if (parsed.ec == std::errc::result_out_of_range) {

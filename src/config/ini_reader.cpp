@@ -1,9 +1,9 @@
 #include "config/ini_reader.h"
 
-#include <charconv>
 #include <new>
 
 #include "config/game_files.h"
+#include "config/number_text.h"
 
 namespace {
 
@@ -74,10 +74,7 @@ int64_t IniReader::ReadInteger(const char* section, const char* key, int32_t def
 float IniReader::ReadFloat(const char* section, const char* key, float defaultValue) const {
   try {
     // A missing key yields the default as "%f" would print it.
-    char text[64];
-    auto printed = std::to_chars(text, text + sizeof text, static_cast<double>(defaultValue),
-                                 std::chars_format::fixed, 6);
-    std::string defaultText(text, printed.ec == std::errc() ? printed.ptr : text);
+    const std::string defaultText = number_text::Fixed(defaultValue, 6);
     return static_cast<float>(ParseIniFloat(GetValue(section, key, defaultText)).value);
   } catch (const std::bad_alloc&) {
     return defaultValue;

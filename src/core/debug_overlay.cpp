@@ -1,8 +1,8 @@
 #include "core/debug_overlay.h"
 
-#include <charconv>
-
+#include "config/number_text.h"
 #include "core/delta_time.h"
+#include "core/recorder.h"
 #include "game/value_sources.h"
 
 ID3DXFont* debugFont = nullptr;
@@ -10,21 +10,13 @@ ID3DXFont* debugFont = nullptr;
 namespace {
 
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kRecordingRed = 0xFFFF3030;
 
-// to_chars writes what printf would in the "C" locale, whatever locale the
-// game has set: its decimal separator must stay a point.
-std::string Fixed6(float value) {
-  char buf[64];
-  auto result = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
-                              std::chars_format::fixed, 6);
-  return std::string(buf, result.ptr);
-}
+// As printf would write in the "C" locale, whatever locale the game has
+// set: the decimal separator must stay a point.
+std::string Fixed6(float value) { return number_text::Fixed(value, 6); }
 
-std::string General6(float value) {
-  char buf[64];
-  auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-  return std::string(buf, result.ptr);
-}
+std::string General6(float value) { return number_text::General(value, 6); }
 
 }  // namespace
 
@@ -37,6 +29,8 @@ void DrawDebugInfo(int drawTimeUs, IDirect3DDevice9* device) {
   DrawDebugLine("Boost=" + Fixed6(BoostClamped()), 5, device, kWhite);
   DrawDebugLine("TIME(microsec)=" + std::to_string(drawTimeUs), 6, device, kWhite);
   DrawDebugLine("DeltaTime=" + General6(deltaTime), 7, device, kWhite);
+  if (std::string status = RecordingStatus(); !status.empty())
+    DrawDebugLine(status, 8, device, kRecordingRed);
 }
 
 void DrawDebugLine(std::string text, int line, IDirect3DDevice9* device, D3DCOLOR color) {

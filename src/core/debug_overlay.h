@@ -1,5 +1,6 @@
 // Eight lines of raw telemetry and timing in the top-left corner, for HUD
-// authors and for judging the HUD's own cost.
+// authors and for judging the HUD's own cost, and a ninth while a recording
+// runs ("REC" and its time) or says why it stopped.
 #pragma once
 
 #include <string>

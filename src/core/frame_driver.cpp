@@ -5,8 +5,10 @@
 
 #include "config/hud_config.h"
 #include "config/load_config.h"
+#include "core/auto_reload.h"
 #include "core/debug_overlay.h"
 #include "core/delta_time.h"
+#include "core/recorder.h"
 #include "game/api.h"
 #include "render/texture_cache.h"
 
@@ -52,18 +54,30 @@ void WINAPI RenderHud(IDirect3DDevice9* device) {
   if (!CurrentGame->IsCarReady()) return;
   const PerformanceClock::time_point hudDrawStart = PerformanceClock::now();
 
-  // Bit 0: pressed since the previous poll.
-  if (GetAsyncKeyState(hudConfig.HotReloadKey) & 1) {
+  // The record key acts only in a frame without a reload, whose press it
+  // then spends: the reload key wins, also when both are the same key.
+  const bool recordPressed = hudConfig.RecordKey != 0 &&
+                             hudConfig.RecordKey != hudConfig.HotReloadKey &&
+                             (GetAsyncKeyState(hudConfig.RecordKey) & 1);
+  // Bit 0: pressed since the previous poll. A saved file reloads as the key
+  // does.
+  if ((GetAsyncKeyState(hudConfig.HotReloadKey) & 1) || TakeAutoReload()) {
     ReleaseHud(nullptr, nullptr);
     LoadConfig();
-  } else if (hudConfig.CustomCarHUDs != 0) {
-    FollowCarChange();
+    WatchLoadedFiles(true);
+  } else {
+    if (recordPressed) ToggleRecording();
+    if (hudConfig.CustomCarHUDs != 0) FollowCarChange();
   }
 
-  if (!hud && !IsHudSuppressed()) hud = BuildHud(device);
+  if (!hud && !IsHudSuppressed()) {
+    hud = BuildHud(device);
+    WatchLoadedFiles(false);
+  }
   if (hud) hud->Draw();
 
   const PerformanceClock::time_point now = PerformanceClock::now();
+  if (recording) RecordFrame((now - lastFrameTime).count());
   deltaTime =
       static_cast<float>(duration_cast<std::chrono::milliseconds>(now - lastFrameTime).count()) /
       1000.0f;
@@ -77,6 +91,7 @@ void WINAPI RenderHud(IDirect3DDevice9* device) {
 }
 
 void WINAPI ReleaseHud(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*) {
+  FlushRecording();
   if (debugFont) {
     debugFont->Release();
     debugFont = nullptr;

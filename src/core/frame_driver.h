@@ -1,7 +1,8 @@
 // The work of every frame the game renders: whether the HUD is shown, the
-// reload key, the switch to a car's own HUD, the lazy build, the draw, the
-// frame timing and the debug overlay; and the release of everything that
-// holds device resources before the game resets its device.
+// reload and record keys, the switch to a car's own HUD, the lazy build, the
+// draw, the frame timing, the recorded row and the debug overlay; and the
+// release of everything that holds device resources before the game resets
+// its device (which also hands what was recorded to the writer).
 #pragma once
 
 #include "core/performance_clock.h"

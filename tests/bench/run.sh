@@ -66,3 +66,14 @@ echo "calls of one steady HUD::Draw frame of the sample HUD, by method:"
 # A whole RenderHud frame (overlay off), and the time of a hot reload:
 # ReleaseHud, LoadConfig and the build.
 per_frame "$build/tests/bench/dw-frame-bench" 'RenderHud*' RenderHud
+# The same frame with a recording running: the row of each frame formatted
+# and copied into memory (the writer thread's disk work is not counted).
+per_frame "$build/tests/bench/dw-recording-bench" 'RenderHud*' RenderHud-recording
+# The same frame with AutoReload on: the flag read per frame (the watcher
+# thread's checks, once a second, are not counted).
+per_frame "$build/tests/bench/dw-auto-reload-bench" 'RenderHud*' RenderHud-auto-reload
+# A whole picture at 1920 x 1080 with rasterisation on: the backdrop and a
+# RenderHud frame drawn by the stand-in's software device.
+raster="$build/tests/bench/dw-raster-bench"
+[ -x "$raster" ] || { echo "no $raster: build the bench preset first" >&2; exit 1; }
+"$raster" --benchmark_min_time=0.5

@@ -1,7 +1,8 @@
 // A steady frame of the full sample HUD allocates nothing: the HUD is built
-// once and kept, and drawing it, timing it and polling the key and the car
-// must not reach the heap. Every C++ allocation of this program goes through
-// the counting operator new below (the product allocates no other way).
+// once and kept, and drawing it, timing it, polling the keys and the car and
+// recording the frame's row must not reach the heap. Every C++ allocation
+// of this program goes through the counting operator new below (the product
+// allocates no other way).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,9 @@
 #include "config/hud_config.h"
 #include "config/load_config.h"
 #include "core/frame_driver.h"
+#include "core/recorder.h"
+#include "core/recording_columns.h"
+#include "core/recording_writer.h"
 #include "sample_hud.h"
 #include "scripted_game.h"
 #include "standin/control.h"
@@ -57,13 +61,17 @@ TEST(SteadyFrame, AllocatesNothing) {
   struct Case {
     int customCarHUDs;
     const char* car;
+    bool recording = false;
   };
+  constexpr int kRecordKey = 0x77;
   // Far beyond the 15 characters a string holds in its own storage.
   const std::string longName(63, 'L');
   TempFolder folder;
   ASSERT_TRUE(WriteSampleGame(folder.path()));
-  for (const Case c : {Case{0, ""}, Case{1, "Drifter"}, Case{1, longName.c_str()}}) {
-    SCOPED_TRACE(testing::Message() << "CustomCarHUDs " << c.customCarHUDs << ", car " << c.car);
+  for (const Case c : {Case{0, ""}, Case{1, "Drifter"}, Case{1, longName.c_str()},
+                       Case{1, longName.c_str(), true}}) {
+    SCOPED_TRACE(testing::Message() << "CustomCarHUDs " << c.customCarHUDs << ", car " << c.car
+                                    << (c.recording ? ", recording" : ""));
     standin::ResetProcess();
     standin::SetGameFolder(folder.path());
     // The stand-in's call log is the test's, not the product's, and formats
@@ -80,13 +88,26 @@ TEST(SteadyFrame, AllocatesNothing) {
     // The overlay formats its lines afresh every frame: a diagnosis tool.
     hudConfig.ShowDebugInfo = false;
     hudConfig.CustomCarHUDs = c.customCarHUDs;
+    hudConfig.RecordKey = kRecordKey;
     IDirect3DDevice9* device = standin::CreateDevice(64, 36);
+    if (c.recording) standin::PressKey(kRecordKey);
 
     // The first pass builds the HUD and shows every value once, so that the
     // platform's batches have grown to their size; the second is steady.
+    // A recording's second pass fills its block of rows and goes on in the
+    // next one, which the pool gives back: the writer has written the
+    // first pass's blocks (the header's, the file being made).
+    char row[kMaxRecordingLine];
+    std::string rowCar;
+    const int steadyFrames =
+        c.recording
+            ? static_cast<int>(kRecordingBlockBytes / WriteRecordingRow(row, rowCar, 0)) + 40
+            : 40;
     allocations = 0;
+    int recorded = 0;
     for (int pass = 0; pass < 2; ++pass) {
-      for (int frame = 0; frame < 40; ++frame) {
+      if (pass == 1 && c.recording) WriteHandedOverBlocks();
+      for (int frame = 0; frame < (pass == 0 ? 40 : steadyFrames); ++frame) {
         game.rpm = 800.0f + 190.0f * static_cast<float>(frame);
         game.speed = 3.7f * static_cast<float>(frame);
         game.gear = frame % 6;
@@ -99,9 +120,21 @@ TEST(SteadyFrame, AllocatesNothing) {
         counting = false;
         ASSERT_EQ(device->EndScene(), D3D_OK);
         ASSERT_NE(hud, nullptr);
+        ASSERT_EQ(recording, c.recording);
+        recorded += recording;
       }
     }
     EXPECT_EQ(allocations.load(), 0);
+    if (c.recording) {
+      standin::PressKey(kRecordKey);
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      RenderHud(device);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      EXPECT_FALSE(recording);
+      standin::JoinThreads();
+      EXPECT_EQ(recorded, 40 + steadyFrames);
+      EXPECT_EQ(LastRecordingEnd(), RecordingEnd::kNone) << "nothing failed";
+    }
 
     ReleaseHud(nullptr, nullptr);
     standin::DestroyDevice(device);

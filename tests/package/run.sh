@@ -2,7 +2,8 @@
 # Builds the drop-in archive, unpacks it as a player would and checks it:
 # its listing, that the same builds give the same bytes, that its Windows
 # programs need no DLL it lacks, that the checker finds nothing in its
-# configuration, and that the preview draws its HUDs from it. One line per
+# configuration, that the preview draws its HUDs from it, and that the
+# studio page in it stands alone. One line per
 # check, then "package: N passed, N failed"; exits non-zero on any failure.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,7 +30,9 @@ echo "== package: build"
 if ! { cmake --preset native && cmake --build --preset native -j "$jobs" \
          --target dashwright-art dashwright-check dashwright-preview &&
        cmake --preset win32 && cmake --build --preset win32 -j "$jobs" \
-         --target Dashwright dashwright-check; } >"$log/package-build.txt" 2>&1 ||
+         --target Dashwright dashwright-check &&
+       cmake --preset studio && cmake --build --preset studio -j "$jobs" \
+         --target studio-page; } >"$log/package-build.txt" 2>&1 ||
    ! sh package/make-package.sh "$work/dist" >>"$log/package-build.txt" 2>&1; then
   tail -n 40 "$log/package-build.txt"
   fail "the archive builds"
@@ -111,6 +114,18 @@ if draw --set car=Example --out "$work/car.png" && differ "$work/none.png" "$wor
   pass "the preview draws the example car's own HUD through --game"
 else
   fail "the preview draws the example car's own HUD through --game"
+fi
+
+# Opened from disk with no network, the page has everything inside: the
+# module with its WebAssembly, the style and the script, and nothing it
+# would fetch.
+page=$game/Dashwright-Studio.html
+if grep -q "DashwrightModule" "$page" && grep -q "data:application/octet-stream;base64," "$page" &&
+   grep -q "<style>" "$page" &&
+   ! grep -Eiq "<script[^>]* src=|<link[^>]* href=|https?://[^\"' ]*\.(js|css|wasm)" "$page"; then
+  pass "the studio page holds its module, style and script and fetches nothing"
+else
+  fail "the studio page holds its module, style and script and fetches nothing"
 fi
 
 finish

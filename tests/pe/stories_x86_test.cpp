@@ -9,8 +9,15 @@
 // ctest gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +36,7 @@ using hostsim::EditionStory;
 using hostsim::NotBlack;
 
 constexpr int kHotReloadKey = 0x74;  // F5
+constexpr int kRecordKey = 0x77;     // F8
 // Another base than the preferred one, so that every base relocation of
 // the image has to be applied.
 constexpr uint32_t kRelocatedBase = 0x71230000;
@@ -130,6 +138,53 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Editions, testing::ValuesIn(ShippedEditions())
                            return std::string(info.param.story.name) +
                                   (info.param.base ? "Relocated" : "");
                          });
+
+// ---- A recording ---------------------------------------------------------
+
+// The shipped writer thread puts the recorded frames in their file, named
+// by the local time: the preview's script with each frame's telemetry as
+// the host gave it, and the frame's milliseconds.
+TEST_F(ShippedPlugin, RecordsAFewFramesOfTheHostsTelemetry) {
+  folder.Write("scripts/Dashwright.ini",
+               "[GENERAL]\r\nHUDpath=Dashwright\\\r\nIniName=hud.ini\r\nScale=1.0\r\n"
+               "ShowDebugInfo=1\r\nCustomCarHUDs=0\r\nHotReloadKey=116\r\nRecordKey=119\r\n");
+  standin::SetLocalTime(SYSTEMTIME{2026, 7, 3, 9, 18, 42, 7, 0});
+  Start(hostsim::kEditionStories[0], 0);  // Hazel, at the preferred base
+  host.passHudFlags();
+  RenderFrame();
+  const float rpms[] = {7150, 5230.5f, 3100.25f};
+  standin::PressKey(kRecordKey);
+  for (float rpm : rpms) {
+    host.setRpm(rpm);
+    RenderFrame();
+  }
+  standin::PressKey(kRecordKey);
+  RenderFrame();
+  standin::SetLocalTime(std::nullopt);
+
+  // The writer closes the file on its own time: the frames never wait.
+  const std::string path = folder.path() + "/scripts/Dashwright-recordings/20260709-184207.csv";
+  std::string text;
+  for (int tries = 0; tries < 600 && std::count(text.begin(), text.end(), '\n') < 4; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << text;
+  EXPECT_EQ(lines[0],
+            "rpm,redline,speed,gear,boost,nos,noscount,speedbreaker,shake,metric,perfect,"
+            "hasboost,hasnos,hasnoscount,hasspeedbreaker,ready,car,dt\r");
+  for (size_t i = 0; i < std::size(rpms); ++i) {
+    SCOPED_TRACE(lines[i + 1]);
+    EXPECT_EQ(std::strtof(lines[i + 1].c_str(), nullptr), rpms[i]);
+    EXPECT_EQ(std::count(lines[i + 1].begin(), lines[i + 1].end(), ','), 17);
+    EXPECT_NE(lines[i + 1].find(",16.000\r"), std::string::npos) << "the host's 16 ms frames";
+  }
+  EXPECT_TRUE(standin::MessageBoxes().empty());
+}
 
 // ---- A second module's code, through the exports ---------------------------
 

@@ -1,6 +1,7 @@
 // Runs of frames drawn by the preview on small game folders of one element
-// each: time passes on the virtual clock from frame to frame, a script sets
-// each frame's telemetry, and a sweep takes the needle across the sheet.
+// each: time passes on the virtual clock from frame to frame (a recording's
+// at the times it was drawn), a script sets each frame's telemetry and
+// car, and a sweep takes the needle across the sheet.
 #include "preview_run.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,11 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "core/delta_time.h"
+#include "preview_session.h"
 #include "support/image_files.h"
 #include "support/temp_folder.h"
+#include "telemetry_script.h"
 
 namespace {
 
@@ -110,6 +114,60 @@ TEST(PreviewRun, AScriptSetsEachFrameAndItsLastRowHolds) {
   options.sheetColumns = 4;
   options.sheetRows = 1;
   EXPECT_EQ(IconShown(Draw(options), 4, 4), (std::vector<bool>{false, true, true, true}));
+}
+
+// A recording's frames replay at the times they were drawn, whatever --dt
+// says; the same total time spread evenly blinks otherwise. The icon counts
+// the time the frame before took: 0, then each frame's, starting over past
+// 1 s and shown past half a second.
+TEST(PreviewRun, ARecordingsFrameTimesReplayTheBlinkingAsItWas) {
+  const PreviewGame game(ShiftIconHud(1));
+  PreviewOptions options;
+  options.width = options.height = 64;
+  options.gameFolder = game.path();
+  options.sets = {{"rpm", "7000"}, {"redline", "7000"}};
+  options.frameMs = 225;  // 1800 ms over 8 frames, as the recording takes
+  options.sheetColumns = 8;
+  options.sheetRows = 1;
+  options.scriptPath = game.Write("run.csv",
+                                  "rpm,dt\n7000,600\n7000,100\n7000,100\n7000,600\n"
+                                  "7000,100\n7000,100\n7000,100\n7000,100\n");
+  // Counted: 0, .6, .7, .8, 1.4 (over: 0), .1, .2, .3.
+  EXPECT_EQ(IconShown(Draw(options), 8, 8),
+            (std::vector<bool>{false, true, true, true, false, false, false, false}));
+  // 0, .225, .45, .675, .9, 1.125 (over: 0), .225, .45.
+  options.scriptPath = game.Write("even.csv", "rpm\n7000\n");
+  options.frames = 8;
+  EXPECT_EQ(IconShown(Draw(options), 8, 8),
+            (std::vector<bool>{false, false, false, true, true, false, false, false}));
+}
+
+// Frame by frame, the plug-in measures the time each row recorded (in
+// whole milliseconds, as it measures the game's frames), and the session's
+// clock stands at the rows' sum.
+TEST(PreviewRun, AReplaysClockIsTheRecordedOne) {
+  const PreviewGame game(ShiftIconHud(0));
+  PreviewOptions options;
+  options.gameFolder = game.path();
+  options.width = options.height = 64;
+  TelemetryScript script;
+  std::string error;
+  ASSERT_TRUE(ParseTelemetryScript("rpm,dt\n900,16\n1400,17.25\n2600,33.5\n3900,0\n5200,250\n",
+                                   "lap.csv", script, error))
+      << error;
+  const struct {
+    float measured;
+    double seconds;
+  } frames[] = {
+      {0.016f, 0.016}, {0.017f, 0.03325}, {0.033f, 0.06675}, {0, 0.06675}, {0.25f, 0.31675}};
+  PreviewSession session;
+  ASSERT_TRUE(session.Open(options, error)) << error;
+  for (size_t frame = 0; frame < std::size(frames); ++frame) {
+    script.Apply(frame, session.game);
+    session.DrawFrame(script.FrameMs(frame, kDefaultFrameMs));
+    EXPECT_EQ(deltaTime, frames[frame].measured) << "frame " << frame;
+    EXPECT_NEAR(session.Seconds(), frames[frame].seconds, 1e-9) << "frame " << frame;
+  }
 }
 
 TEST(PreviewRun, WithoutASheetTheLastFrameIsThePicture) {
@@ -373,6 +431,52 @@ std::string RedShiftIconHud() {
   std::string hud = ShiftIconHud(0);
   hud.replace(hud.find("Color=0xFFFFFFFF"), 16, "Color=0xFFFF0000");
   return hud;
+}
+
+// A script's car changes the HUD from frame to frame as a change of car in
+// the game does: Drifter has a red icon of its own, Hauler none; a frame
+// without a car keeps the HUD in force.
+TEST(PreviewRun, AScriptsCarSwitchesToItsOwnHud) {
+  constexpr uint32_t kNone = 0;
+  const std::string gauges = "scripts/Gauges/hud.ini", drifter = "CARS/Drifter/Dashwright/hud.ini";
+  const struct {
+    std::string customCarHuds;
+    std::vector<uint32_t> icons;
+    std::vector<std::string> hudFiles;
+  } cases[] = {
+      {"1", {kRed, kWhite, kWhite, kRed}, {drifter, gauges, drifter}},
+      {"2", {kRed, kNone, kNone, kRed}, {drifter, gauges, drifter}},
+      {"0", {kWhite, kWhite, kWhite, kWhite}, {gauges}},
+  };
+  for (const auto& c : cases) {
+    const PreviewGame game(ShiftIconHud(0), "CustomCarHUDs=" + c.customCarHuds + "\r\n");
+    game.Write(drifter, RedShiftIconHud());
+    ASSERT_TRUE(std::filesystem::copy_file(game.path() + "/scripts/Gauges/white.png",
+                                           game.path() + "/CARS/Drifter/Dashwright/white.png"));
+    PreviewOptions options;
+    options.width = options.height = 64;
+    options.gameFolder = game.path();
+    options.sets = {{"rpm", "8000"}, {"redline", "7000"}};
+    options.scriptPath = game.Write("run.csv", "car,dt\nDrifter,16\nHauler,16\n,16\nDrifter,16\n");
+    options.sheetColumns = 4;
+    options.sheetRows = 1;
+    Picture sheet;
+    int status = -1;
+    std::string error;
+    PreviewReport report;
+    ASSERT_TRUE(DrawPreview(options, sheet, status, error, &report)) << error;
+    EXPECT_EQ(status, 0) << error;
+    std::vector<uint32_t> icons;
+    for (unsigned t = 0; t < 4; ++t) {
+      const uint32_t pixel = sheet.At(t * (64 + ContactSheet::kGap) + 48, 48);
+      icons.push_back(pixel == kRed || pixel == kWhite ? pixel : kNone);
+    }
+    EXPECT_EQ(icons, c.icons) << "CustomCarHUDs=" << c.customCarHuds;
+    std::vector<std::string> hudFiles;
+    for (const std::string& file : report.hudFiles)
+      hudFiles.push_back(file.substr(game.path().size() + 1));
+    EXPECT_EQ(hudFiles, c.hudFiles) << "CustomCarHUDs=" << c.customCarHuds;
+  }
 }
 
 // Between each look at the files the test makes one edit (or none) and

@@ -42,8 +42,9 @@ bool AnySectionEnabled(const HUD_Config& config) {
 
 std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carName) {
   Report report;
-  const FileSchema settingsSchema = SettingsSchema();
-  const FileSchema hudSchema = HudSchema();
+  // The key tables never change while the program runs.
+  static const FileSchema settingsSchema = SettingsSchema();
+  static const FileSchema hudSchema = HudSchema();
 
   const std::string settingsFile = game.Display(kSettingsFile);
   std::string settingsText;

@@ -36,6 +36,11 @@ std::string ClosestName(std::string_view typed, const std::vector<std::string>& 
   int best = AllowedSlips(typed.size()) + 1;
   std::string closest;
   for (const std::string& candidate : candidates) {
+    // The distance is never below the difference in length: such a name
+    // cannot beat the best so far, and the table need not be filled.
+    const auto gap = candidate.size() > typed.size() ? candidate.size() - typed.size()
+                                                     : typed.size() - candidate.size();
+    if (gap >= static_cast<size_t>(best)) continue;
     int distance = EditDistance(typed, candidate);
     if (distance < best) {
       best = distance;

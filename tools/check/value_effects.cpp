@@ -1,9 +1,9 @@
 #include "value_effects.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "config/number_text.h"
 #include "render/circle_sprite.h"
 
 namespace {
@@ -40,11 +40,7 @@ std::string ColourText(uint32_t colour) {
   return text;
 }
 
-std::string FloatText(float value) {
-  char text[32];
-  auto printed = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, printed.ptr);
-}
+std::string FloatText(float value) { return number_text::Shortest(value); }
 
 bool IsUsableMaskSide(double side) { return side >= 1 && side < LargestMaskSide() + 1; }
 

@@ -58,6 +58,15 @@ constexpr KeyDescription kKeys[] = {
      "while the game runs, for example `0x74` for F5. 0: no key."},
     {"settings", "ShowDebugInfo",
      "On: the raw telemetry (engine speed, speed, gear, …) is printed over the picture."},
+    {"settings", "RecordKey",
+     "Windows virtual-key code of the key that starts and stops recording a drive: every drawn "
+     "frame's telemetry goes to a CSV file in `scripts\\Dashwright-recordings\\`, which the "
+     "preview and the studio replay. 0: no key. The hot-reload key wins when both are pressed "
+     "in one frame."},
+    {"settings", "AutoReload",
+     "On: the settings, the HUD file in force and its textures are re-read when one of them "
+     "is saved, as the hot-reload key would; checked at most once a second, away from the "
+     "game's drawing."},
     {"settings", "CustomCarHUDs",
      "0: every car uses the default HUD. 1 (and any value but 0 and 2): a car with a HUD of "
      "its own uses it, other cars the default HUD. 2: as 1, but cars without a HUD of their "

@@ -40,7 +40,8 @@ const std::string kPreviewUsage =
     "--dt:     milliseconds between frames on the virtual clock (16.667)\n"
     "--script: telemetry per frame: a header row of names, then one row of\n"
     "          comma-separated values per frame; --set holds for the names it\n"
-    "          lacks; past its last row that row holds\n"
+    "          lacks; past its last row that row holds; a dt column gives each\n"
+    "          frame's milliseconds in place of --dt\n"
     "--sweep:  engine speed from 0 to 10 % past the redline (7500 unless set) or to\n"
     "          the end of the tachometer's scale if further, speed and gear following\n"
     "--sheet:  the frames side by side in one picture, each labelled; more frames\n"
@@ -74,15 +75,6 @@ bool ParsePair(const std::string& text, uint64_t limit, unsigned& first, unsigne
          ParseCount(text.substr(x + 1), limit, second);
 }
 
-bool ParseMilliseconds(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxFrameMs) return false;
-  out = v;
-  return true;
-}
-
 bool CheckSet(const std::string& text, std::pair<std::string, std::string>& set,
               std::string& error) {
   const size_t eq = text.find('=');
@@ -110,6 +102,15 @@ bool CheckSet(const std::string& text, std::pair<std::string, std::string>& set,
 std::string Mpixels(uint64_t pixels) { return std::to_string((pixels + (1 << 20) - 1) >> 20); }
 
 }  // namespace
+
+bool ParseFrameMs(const std::string& text, double& ms) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > kMaxFrameMs) return false;
+  ms = v;
+  return true;
+}
 
 bool IsTelemetryName(const std::string& name) { return FindTelemetryName(name) != nullptr; }
 
@@ -164,7 +165,7 @@ bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
       }
       options.frames = static_cast<int>(frames);
     } else if (arg == "--dt") {
-      if (!ParseMilliseconds(value, options.frameMs)) {
+      if (!ParseFrameMs(value, options.frameMs)) {
         error = "--dt: '" + value + "' is not a time in milliseconds from 0 to 3600000";
         return false;
       }

@@ -42,6 +42,10 @@ struct PreviewOptions {
 bool ParseOptions(const std::vector<std::string>& args, PreviewOptions& options,
                   std::string& error);
 
+// Reads a frame's milliseconds as --dt and a script's times take them: a
+// finite number from 0 to kMaxFrameMs. False for anything else.
+bool ParseFrameMs(const std::string& text, double& ms);
+
 // True for the names --set and a script's header accept.
 bool IsTelemetryName(const std::string& name);
 // False for a car name the plug-in would never look up a HUD for: one that

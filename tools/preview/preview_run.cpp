@@ -146,7 +146,8 @@ bool DrawPreview(const PreviewOptions& options, Picture& picture, int& status, s
   size_t nextTile = 0;
   for (int frame = 0; frame < frames; ++frame) {
     script.Apply(static_cast<size_t>(frame), session.game);
-    session.DrawFrame(options.frameMs);
+    // A recording's frames keep the times they were drawn at.
+    session.DrawFrame(script.FrameMs(static_cast<size_t>(frame), options.frameMs));
     if (std::string hud = session.HudFile(); hudFiles.empty() || hudFiles.back() != hud) {
       if (options.outline && !hudFiles.empty())
         boxes = MeasureElements(session.device, session.game);

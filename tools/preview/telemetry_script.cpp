@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "config/hud_config.h"
@@ -38,6 +39,10 @@ std::string Where(const std::string& fileName, int line) {
   return fileName + ":" + std::to_string(line) + ": ";
 }
 
+bool IsColumnName(const std::string& name) {
+  return name == kFrameTimeName || IsTelemetryName(name);
+}
+
 bool CheckHeader(const std::vector<std::string>& names, const std::string& where,
                  std::string& error) {
   for (size_t c = 0; c < names.size(); ++c) {
@@ -46,7 +51,7 @@ bool CheckHeader(const std::vector<std::string>& names, const std::string& where
       error = where + column + " has no name";
       return false;
     }
-    if (!IsTelemetryName(names[c])) {
+    if (!IsColumnName(names[c])) {
       error = where + column + ": unknown name '" + names[c] + "'";
       return false;
     }
@@ -67,15 +72,24 @@ bool CheckRow(const std::vector<std::string>& names, const std::vector<std::stri
     return false;
   }
   ScriptedGame scratch;
+  double ms = 0;
   for (size_t c = 0; c < names.size(); ++c) {
+    const std::string isNot = where + "column " + std::to_string(c + 1) + " (" + names[c] + "): '" +
+                              values[c] + "' is not ";
+    if (names[c] == kFrameTimeName) {
+      if (!ParseFrameMs(values[c], ms)) {
+        error = isNot + "a time in milliseconds from 0 to " +
+                std::to_string(static_cast<long long>(kMaxFrameMs));
+        return false;
+      }
+      continue;
+    }
     if (!scratch.Set(names[c], values[c])) {
-      error = where + "column " + std::to_string(c + 1) + " (" + names[c] + "): '" + values[c] +
-              "' is not a value for " + names[c];
+      error = isNot + "a value for " + names[c];
       return false;
     }
     if (!IsCarNameValue(names[c], values[c])) {
-      error = where + "column " + std::to_string(c + 1) + " (" + names[c] + "): '" + values[c] +
-              "' is not a folder name below CARS";
+      error = isNot + "a folder name below CARS";
       return false;
     }
   }
@@ -97,10 +111,18 @@ void TelemetryScript::Apply(size_t frame, ScriptedGame& game) const {
   for (size_t c = 0; c < names.size(); ++c) game.Set(names[c], row[c]);
 }
 
+double TelemetryScript::FrameMs(size_t frame, double fallbackMs) const {
+  if (frameMs.empty()) return fallbackMs;
+  return frameMs[std::min(frame, frameMs.size() - 1)];
+}
+
 bool ParseTelemetryScript(std::string_view text, const std::string& fileName,
                           TelemetryScript& script, std::string& error) {
   script = TelemetryScript();
-  bool header = true;
+  // The header as written; the times' column, when there is one, is taken
+  // out of every row into frameMs.
+  std::vector<std::string> header;
+  std::optional<size_t> timeColumn;
   int lineNumber = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -112,20 +134,31 @@ bool ParseTelemetryScript(std::string_view text, const std::string& fileName,
     if (Trim(line).empty()) continue;
     std::vector<std::string> fields = SplitFields(line);
     const std::string where = Where(fileName, lineNumber);
-    if (header) {
+    if (header.empty()) {
       if (!CheckHeader(fields, where, error)) return false;
-      script.names = std::move(fields);
-      header = false;
+      header = std::move(fields);
+      script.names = header;
+      if (const auto time = std::find(header.begin(), header.end(), kFrameTimeName);
+          time != header.end()) {
+        timeColumn = static_cast<size_t>(time - header.begin());
+        script.names.erase(script.names.begin() + static_cast<long>(*timeColumn));
+      }
       continue;
     }
     if (script.rows.size() == static_cast<size_t>(kMaxFrames)) {
       error = where + "more than " + std::to_string(kMaxFrames) + " frames";
       return false;
     }
-    if (!CheckRow(script.names, fields, where, error)) return false;
+    if (!CheckRow(header, fields, where, error)) return false;
+    if (timeColumn) {
+      double ms = 0;
+      ParseFrameMs(fields[*timeColumn], ms);  // checked with the row
+      script.frameMs.push_back(ms);
+      fields.erase(fields.begin() + static_cast<long>(*timeColumn));
+    }
     script.rows.push_back(std::move(fields));
   }
-  if (header) {
+  if (header.empty()) {
     error = fileName + ": no header row of names";
     return false;
   }

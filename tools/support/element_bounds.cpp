@@ -17,6 +17,8 @@ namespace {
 
 // Poses 0 to kLastPose of the telemetry the elements are drawn through.
 constexpr int kLastPose = 8;
+// The texture stages of Direct3D 9's fixed pipeline.
+constexpr DWORD kTextureStages = 8;
 // Long enough that a shift icon blinking once a second is on in every
 // other pose.
 constexpr float kPoseSeconds = 0.75f;
@@ -184,10 +186,20 @@ std::vector<ElementBox> MeasureElements(IDirect3DDevice9* device, const Scripted
 }
 
 std::vector<ElementBox> MeasureElements(unsigned width, unsigned height, const ScriptedGame& car) {
-  std::multimap<uint32_t, CachedTexture> before = textureCache;
   IDirect3DDevice9* device = standin::CreateDevice(width, height);
+  std::vector<ElementBox> boxes = MeasureElementsAndRelease(device, car);
+  standin::DestroyDevice(device);
+  return boxes;
+}
+
+std::vector<ElementBox> MeasureElementsAndRelease(IDirect3DDevice9* device,
+                                                  const ScriptedGame& car) {
+  std::multimap<uint32_t, CachedTexture> before = textureCache;
   std::vector<ElementBox> boxes = MeasureElements(device, car);
-  // Textures made for this device are its own, and go with it.
+  // The measure's textures are its own and go with it, from the stages of
+  // the fixed pipeline as well, where the last one drawn may still be set.
+  for (DWORD stage = 0; stage < kTextureStages; ++stage) device->SetTexture(stage, nullptr);
+  standin::ClearCallLog();
   for (auto it = textureCache.begin(); it != textureCache.end();) {
     const bool cachedBefore = std::any_of(before.begin(), before.end(), [&](const auto& entry) {
       return entry.second.texture == it->second.texture;
@@ -199,7 +211,6 @@ std::vector<ElementBox> MeasureElements(unsigned width, unsigned height, const S
       it = textureCache.erase(it);
     }
   }
-  standin::DestroyDevice(device);
   return boxes;
 }
 

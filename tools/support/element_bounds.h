@@ -40,5 +40,11 @@ std::vector<ElementBox> MeasureElements(IDirect3DDevice9* device, const Scripted
 // textures the measure adds to the texture cache are released again.
 std::vector<ElementBox> MeasureElements(unsigned width, unsigned height, const ScriptedGame& car);
 
+// The same on `device`, kept by the caller from one HUD to the next: the
+// textures the measure adds to the texture cache are released again, and
+// the device is left holding none of them.
+std::vector<ElementBox> MeasureElementsAndRelease(IDirect3DDevice9* device,
+                                                  const ScriptedGame& car);
+
 // The box around all of `boxes`, named "HUD"; false when there are none.
 bool UnionBox(const std::vector<ElementBox>& boxes, ElementBox& all);

@@ -19,4 +19,8 @@ std::string OpenableHostPath(const char* windowsPath);
 // Clears the graphics side (call log, live objects); defined with the device.
 void ResetGraphics();
 
+// Gives the disk its room back and every folder its write access; defined
+// with the files.
+void ResetDisk();
+
 }  // namespace standin

@@ -479,6 +479,30 @@ void* WINAPI ShimLocalFree(void* memory) {
   return nullptr;
 }
 
+// ---- Files: the stand-in's, with its error in the calling thread's block ---
+
+// The stand-in gives the reason for what it makes for writing.
+HANDLE WINAPI ShimCreateFileA(LPCSTR name, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD creation, DWORD flags,
+                              HANDLE templateFile) {
+  const HANDLE file = CreateFileA(name, access, share, security, creation, flags, templateFile);
+  if (access == GENERIC_WRITE) ShimSetLastError(GetLastError());
+  return file;
+}
+
+BOOL WINAPI ShimWriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                          LPOVERLAPPED overlapped) {
+  const BOOL ok = WriteFile(file, buffer, toWrite, written, overlapped);
+  if (!ok) ShimSetLastError(GetLastError());
+  return ok;
+}
+
+BOOL WINAPI ShimCreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security) {
+  const BOOL ok = CreateDirectoryA(name, security);
+  if (!ok) ShimSetLastError(GetLastError());
+  return ok;
+}
+
 // ---- Time and the debugger ---------------------------------------------------
 
 void WINAPI ShimGetSystemTimeAsFileTime(uint64_t* time) {
@@ -507,7 +531,8 @@ std::vector<Binding> Kernel32Bindings() {
       {"AddVectoredExceptionHandler", Address(&ShimAddVectoredExceptionHandler), true},
       {"CloseHandle", Address(&ShimCloseHandle), true},
       {"CreateEventA", Address(&ShimCreateEventA), true},
-      {"CreateFileA", Address(&CreateFileA), false},
+      {"CreateDirectoryA", Address(&ShimCreateDirectoryA), true},
+      {"CreateFileA", Address(&ShimCreateFileA), true},
       {"CreateSemaphoreA", Address(&ShimCreateSemaphoreA), true},
       {"CreateThread", Address(&ShimCreateThread), true},
       {"DeleteCriticalSection", Address(&ShimDeleteCriticalSection), true},
@@ -521,9 +546,11 @@ std::vector<Binding> Kernel32Bindings() {
       {"GetCurrentProcessId", Address(&ShimGetCurrentProcessId), true},
       {"GetCurrentThread", Address(&ShimGetCurrentThread), true},
       {"GetCurrentThreadId", Address(&ShimGetCurrentThreadId), true},
+      {"GetFileAttributesExA", Address(&GetFileAttributesExA), false},
       {"GetFileSize", Address(&GetFileSize), false},
       {"GetHandleInformation", Address(&ShimGetHandleInformation), true},
       {"GetLastError", Address(&ShimGetLastError), true},
+      {"GetLocalTime", Address(&GetLocalTime), false},
       {"GetModuleFileNameA", Address(&ShimGetModuleFileNameA), true},
       {"GetModuleHandleA", Address(&ShimGetModuleHandleA), true},
       {"GetModuleHandleExA", Address(&ShimGetModuleHandleExA), true},
@@ -568,6 +595,7 @@ std::vector<Binding> Kernel32Bindings() {
       {"WaitForMultipleObjects", Address(&ShimWaitForMultipleObjects), true},
       {"WaitForSingleObject", Address(&ShimWaitForSingleObject), true},
       {"WideCharToMultiByte", Address(&ShimWideCharToMultiByte), true},
+      {"WriteFile", Address(&ShimWriteFile), true},
   };
 }
 

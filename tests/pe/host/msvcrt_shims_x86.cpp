@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -178,6 +179,10 @@ std::vector<Binding> MsvcrtBindings() {
       {"fputs", Address(&ShimFputs), true},
       {"free", Address(&std::free), false},
       {"fwrite", Address(&ShimFwrite), true},
+      {"isalnum", Address(&::isalnum), false},
+      {"islower", Address(&::islower), false},
+      {"isspace", Address(&::isspace), false},
+      {"isupper", Address(&::isupper), false},
       {"localeconv", Address(&ShimLocaleconv), true},
       {"longjmp", Address(&pehost_longjmp), true},
       {"malloc", Address(&std::malloc), false},

@@ -6,21 +6,31 @@
 #include <limits>
 #include <tuple>
 
+#include "raster_vector.h"
+
 namespace standin {
 
 namespace {
+
+using raster::AlphaByte;
+using raster::AtMostOne;
+using raster::kAlpha;
+using raster::PackV;
+using raster::Splat;
+using raster::SplatAlpha;
+using raster::UnpackV;
+using raster::Vec4;
+
+TriangleRasterizer replacement = nullptr;
 
 uint32_t ToByte(float value) {
   if (!(value > 0)) return 0;  // also for NaN
   return static_cast<uint32_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
 }
 
-Color Complement(const Color& c) { return {1 - c.r, 1 - c.g, 1 - c.b, 1 - c.a}; }
+Vec4 ToVec(const Color& c) { return Vec4{c.b, c.g, c.r, c.a}; }
 
-Color Lerp(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-          a.a + (b.a - a.a) * t};
-}
+Vec4 Lerp(Vec4 a, Vec4 b, float t) { return a + (b - a) * Splat(t); }
 
 // floor(t) as a texel index; coordinates far outside any texture (or not a
 // number) are pulled in before the conversion.
@@ -47,7 +57,7 @@ struct TextureView {
   uint32_t opaque;     // or-ed into texels of formats without alpha
   DWORD addressU;
   DWORD addressV;
-  uint32_t border;
+  Vec4 border;
   DWORD filter;
   unsigned set;  // texture coordinates used
 };
@@ -70,31 +80,48 @@ int WrapIndex(int i, int size, DWORD mode) {
   }
 }
 
-Color Fetch(const TextureView& t, const LevelView& level, int x, int y) {
-  const int ax = WrapIndex(x, level.width, t.addressU);
-  const int ay = WrapIndex(y, level.height, t.addressV);
-  if (ax < 0 || ay < 0) return Unpack(t.border);
+uint32_t TexelAt(const uint8_t* bytes) {
   uint32_t texel;
-  std::memcpy(&texel,
-              level.bytes + level.pitch * static_cast<size_t>(ay) + 4 * static_cast<size_t>(ax), 4);
-  return Unpack(texel | t.opaque);
+  std::memcpy(&texel, bytes, 4);
+  return texel;
 }
 
-// Texel centres lie at (i + 0.5) / width.
-Color SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
+Vec4 Fetch(const TextureView& t, const LevelView& level, int x, int y) {
+  const int ax = WrapIndex(x, level.width, t.addressU);
+  const int ay = WrapIndex(y, level.height, t.addressV);
+  if (ax < 0 || ay < 0) return t.border;
+  return UnpackV(
+      TexelAt(level.bytes + level.pitch * static_cast<size_t>(ay) + 4 * static_cast<size_t>(ax)) |
+      t.opaque);
+}
+
+// Texel centres lie at (i + 0.5) / width. The four texels of a linear
+// sample inside the level are read without addressing.
+Vec4 SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
   const float tu = u * static_cast<float>(level.width), tv = v * static_cast<float>(level.height);
   if (t.filter <= D3DTEXF_POINT) return Fetch(t, level, TexelIndex(tu), TexelIndex(tv));
-  // Linear and better filters: blend the four texels around the point.
   const int x = TexelIndex(tu - 0.5f), y = TexelIndex(tv - 0.5f);
   const float sx = std::clamp(tu - 0.5f - static_cast<float>(x), 0.0f, 1.0f);
   const float sy = std::clamp(tv - 0.5f - static_cast<float>(y), 0.0f, 1.0f);
-  const Color top = Lerp(Fetch(t, level, x, y), Fetch(t, level, x + 1, y), sx);
-  const Color bottom = Lerp(Fetch(t, level, x, y + 1), Fetch(t, level, x + 1, y + 1), sx);
-  return Lerp(top, bottom, sy);
+  Vec4 t00, t10, t01, t11;
+  if (x >= 0 && y >= 0 && x + 1 < level.width && y + 1 < level.height) {
+    const uint8_t* p =
+        level.bytes + level.pitch * static_cast<size_t>(y) + 4 * static_cast<size_t>(x);
+    t00 = UnpackV(TexelAt(p) | t.opaque);
+    t10 = UnpackV(TexelAt(p + 4) | t.opaque);
+    t01 = UnpackV(TexelAt(p + level.pitch) | t.opaque);
+    t11 = UnpackV(TexelAt(p + level.pitch + 4) | t.opaque);
+  } else {
+    t00 = Fetch(t, level, x, y);
+    t10 = Fetch(t, level, x + 1, y);
+    t01 = Fetch(t, level, x, y + 1);
+    t11 = Fetch(t, level, x + 1, y + 1);
+  }
+  return Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
 }
 
-Color Sample(const TextureView& t, float u, float v) {
-  const Color fine = SampleLevel(t, t.fine, u, v);
+Vec4 Sample(const TextureView& t, float u, float v) {
+  const Vec4 fine = SampleLevel(t, t.fine, u, v);
   if (t.coarseWeight <= 0) return fine;
   return Lerp(fine, SampleLevel(t, t.coarse, u, v), t.coarseWeight);
 }
@@ -172,15 +199,10 @@ struct Stage {
   bool usesTexture;
   bool hasTexture;
   TextureView texture;
-  Color constant;
+  Vec4 constant;
 };
 
-struct Fragment {
-  Color diffuse;
-  std::array<std::array<float, 2>, MaxTexCoordSets> tex;
-};
-
-float Operate(DWORD op, float arg1, float arg2) {
+Vec4 Operate(DWORD op, Vec4 arg1, Vec4 arg2) {
   switch (op) {
     case D3DTOP_SELECTARG1:
       return arg1;
@@ -189,11 +211,11 @@ float Operate(DWORD op, float arg1, float arg2) {
     case D3DTOP_MODULATE:
       return arg1 * arg2;
     case D3DTOP_MODULATE2X:
-      return std::min(1.0f, 2 * arg1 * arg2);
+      return AtMostOne(Splat(2) * arg1 * arg2);
     case D3DTOP_MODULATE4X:
-      return std::min(1.0f, 4 * arg1 * arg2);
+      return AtMostOne(Splat(4) * arg1 * arg2);
     case D3DTOP_ADD:
-      return std::min(1.0f, arg1 + arg2);
+      return AtMostOne(arg1 + arg2);
     default:  // operations this device does not offer pass the first argument
       return arg1;
   }
@@ -201,36 +223,41 @@ float Operate(DWORD op, float arg1, float arg2) {
 
 // ---- Blending ----------------------------------------------------------
 
-Color Factor(DWORD blend, const Color& src, const Color& dst) {
+Vec4 Factor(DWORD blend, Vec4 src, Vec4 dst) {
+  const Vec4 one = Splat(1);
   switch (blend) {
     case D3DBLEND_ZERO:
-      return {0, 0, 0, 0};
+      return Splat(0);
     case D3DBLEND_ONE:
-      return {1, 1, 1, 1};
+      return one;
     case D3DBLEND_SRCCOLOR:
       return src;
     case D3DBLEND_INVSRCCOLOR:
-      return Complement(src);
+      return one - src;
     case D3DBLEND_SRCALPHA:
-      return {src.a, src.a, src.a, src.a};
+      return SplatAlpha(src);
     case D3DBLEND_INVSRCALPHA:
-      return {1 - src.a, 1 - src.a, 1 - src.a, 1 - src.a};
+      return one - SplatAlpha(src);
     case D3DBLEND_DESTALPHA:
-      return {dst.a, dst.a, dst.a, dst.a};
+      return SplatAlpha(dst);
     case D3DBLEND_INVDESTALPHA:
-      return {1 - dst.a, 1 - dst.a, 1 - dst.a, 1 - dst.a};
+      return one - SplatAlpha(dst);
     case D3DBLEND_DESTCOLOR:
       return dst;
     case D3DBLEND_INVDESTCOLOR:
-      return Complement(dst);
+      return one - dst;
     case D3DBLEND_SRCALPHASAT: {
-      const float f = std::min(src.a, 1 - dst.a);
-      return {f, f, f, 1};
+      const float f = std::min(src[kAlpha], 1 - dst[kAlpha]);
+      return Vec4{f, f, f, 1};
     }
     default:  // factors this device does not offer contribute nothing
-      return {0, 0, 0, 0};
+      return Splat(0);
   }
 }
+
+// The blends a HUD draws with, each with a loop of its own; the rest go
+// through the general factors.
+enum class BlendKind { Write, OverAlpha, OverColor, General };
 
 // The output merger's states, read once per triangle.
 struct Blending {
@@ -246,23 +273,37 @@ struct Blending {
     if (enabledChannels & 2) mask |= 0x0000ff00;
     if (enabledChannels & 4) mask |= 0x000000ff;
     if (enabledChannels & 8) mask |= 0xff000000;
+    if (!enabled) {
+      kind = BlendKind::Write;
+    } else if (!separate && src == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA) {
+      kind = BlendKind::OverAlpha;
+    } else if (!separate && src == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCCOLOR) {
+      kind = BlendKind::OverColor;
+    }
   }
 
-  uint32_t Apply(const Color& source, uint32_t destination) const {
+  uint32_t Mixed(Vec4 source, uint32_t destination) const {
+    const Vec4 dst = UnpackV(destination);
+    Vec4 out = source * Factor(src, source, dst) + dst * Factor(dest, source, dst);
+    if (separate) {
+      out[kAlpha] = source[kAlpha] * Factor(srcAlpha, source, dst)[kAlpha] +
+                    dst[kAlpha] * Factor(destAlpha, source, dst)[kAlpha];
+    }
+    return PackV(out);
+  }
+
+  template <BlendKind K>
+  uint32_t Apply(Vec4 source, uint32_t destination) const {
     uint32_t written;
-    if (enabled) {
-      const Color dst = Unpack(destination);
-      const Color sf = Factor(src, source, dst);
-      const Color df = Factor(dest, source, dst);
-      Color out{source.r * sf.r + dst.r * df.r, source.g * sf.g + dst.g * df.g,
-                source.b * sf.b + dst.b * df.b, source.a * sf.a + dst.a * df.a};
-      if (separate) {
-        out.a =
-            source.a * Factor(srcAlpha, source, dst).a + dst.a * Factor(destAlpha, source, dst).a;
-      }
-      written = Pack(out);
+    if constexpr (K == BlendKind::Write) {
+      written = PackV(source);
+    } else if constexpr (K == BlendKind::OverAlpha) {
+      const Vec4 a = SplatAlpha(source);
+      written = PackV(source * a + UnpackV(destination) * (Splat(1) - a));
+    } else if constexpr (K == BlendKind::OverColor) {
+      written = PackV(source * SplatAlpha(source) + UnpackV(destination) * (Splat(1) - source));
     } else {
-      written = Pack(source);
+      written = Mixed(source, destination);
     }
     return (written & mask) | (destination & ~mask);
   }
@@ -274,6 +315,13 @@ struct Blending {
   DWORD srcAlpha;
   DWORD destAlpha;
   uint32_t mask = 0;
+  BlendKind kind = BlendKind::General;
+};
+
+// The interpolated values of one pixel.
+struct Fragment {
+  Vec4 diffuse;
+  std::array<std::array<float, 2>, MaxTexCoordSets> tex;
 };
 
 // Everything the pixels of one triangle need from the device state.
@@ -281,11 +329,11 @@ class Pipeline {
  public:
   Pipeline(const DeviceState& state, int texSets,
            const std::array<TexGradient, MaxTexCoordSets>& gradients)
-      : blending_(state.render),
-        factor_(Unpack(state.render[D3DRS_TEXTUREFACTOR])),
-        alphaTest_(state.render[D3DRS_ALPHATESTENABLE] != 0),
-        alphaFunc_(state.render[D3DRS_ALPHAFUNC]),
-        alphaRef_(state.render[D3DRS_ALPHAREF] & 0xff) {
+      : blending_(state.render), factor_(UnpackV(state.render[D3DRS_TEXTUREFACTOR])) {
+    const bool alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
+    const DWORD alphaFunc = state.render[D3DRS_ALPHAFUNC];
+    const uint32_t alphaRef = state.render[D3DRS_ALPHAREF] & 0xff;
+    for (uint32_t a = 0; a < 256; ++a) passes_[a] = !alphaTest || Compare(alphaFunc, a, alphaRef);
     for (int i = 0; i < StageCount; ++i) {
       const auto& ts = state.stage[i];
       if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -297,7 +345,7 @@ class Pipeline {
       s.alphaArg1 = ts[D3DTSS_ALPHAARG1];
       s.alphaArg2 = ts[D3DTSS_ALPHAARG2];
       s.toTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
-      s.constant = Unpack(ts[D3DTSS_CONSTANT]);
+      s.constant = UnpackV(ts[D3DTSS_CONSTANT]);
       auto reads = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
       s.usesTexture = reads(s.colorArg1) || reads(s.colorArg2) ||
                       (s.alphaOp != D3DTOP_DISABLE && (reads(s.alphaArg1) || reads(s.alphaArg2)));
@@ -308,7 +356,7 @@ class Pipeline {
         s.texture.opaque = texture->Format() == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
         s.texture.addressU = sampler[D3DSAMP_ADDRESSU];
         s.texture.addressV = sampler[D3DSAMP_ADDRESSV];
-        s.texture.border = sampler[D3DSAMP_BORDERCOLOR];
+        s.texture.border = UnpackV(sampler[D3DSAMP_BORDERCOLOR]);
         s.texture.set = std::min<unsigned>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff, MaxTexCoordSets);
         // Coordinates the vertices do not carry stay put: no gradient.
         const TexGradient still{};
@@ -319,21 +367,36 @@ class Pipeline {
     }
   }
 
+  // The one stage of a sprite: the texture times the diffuse colour, in
+  // colour and in alpha. Null when the stages do anything else.
+  const Stage* SpriteStage() const {
+    if (count_ != 1) return nullptr;
+    const Stage& s = stages_[0];
+    auto product = [](DWORD op, DWORD arg1, DWORD arg2) {
+      return op == D3DTOP_MODULATE && ((arg1 == D3DTA_TEXTURE && arg2 == D3DTA_DIFFUSE) ||
+                                       (arg1 == D3DTA_DIFFUSE && arg2 == D3DTA_TEXTURE));
+    };
+    if (s.toTemp || !s.hasTexture || !product(s.colorOp, s.colorArg1, s.colorArg2) ||
+        !product(s.alphaOp, s.alphaArg1, s.alphaArg2))
+      return nullptr;
+    return &s;
+  }
+
   // The texture-stage cascade; a disabled stage ends it, and stage 0's
   // CURRENT is the diffuse colour.
-  Color Shade(const Fragment& p) const {
-    Color current = p.diffuse;
-    Color temp{0, 0, 0, 0};
+  Vec4 Shade(const Fragment& p) const {
+    Vec4 current = p.diffuse;
+    Vec4 temp = Splat(0);
     for (int i = 0; i < count_; ++i) {
       const Stage& s = stages_[i];
-      Color texel{0, 0, 0, 1};  // an unbound stage reads opaque black
+      Vec4 texel{0, 0, 0, 1};  // an unbound stage reads opaque black
       if (s.usesTexture && s.hasTexture) {
         texel = s.texture.set < MaxTexCoordSets
                     ? Sample(s.texture, p.tex[s.texture.set][0], p.tex[s.texture.set][1])
                     : Sample(s.texture, 0, 0);
       }
       auto argument = [&](DWORD arg) {
-        Color value;
+        Vec4 value;
         switch (arg & D3DTA_SELECTMASK) {
           case D3DTA_DIFFUSE:
             value = p.diffuse;
@@ -354,58 +417,57 @@ class Pipeline {
             value = s.constant;
             break;
           default:  // D3DTA_SPECULAR: the vertices carry none, which reads as black
-            value = {0, 0, 0, 0};
+            value = Splat(0);
             break;
         }
-        if (arg & D3DTA_COMPLEMENT) value = Complement(value);
-        if (arg & D3DTA_ALPHAREPLICATE) value.r = value.g = value.b = value.a;
+        if (arg & D3DTA_COMPLEMENT) value = Splat(1) - value;
+        if (arg & D3DTA_ALPHAREPLICATE) value = SplatAlpha(value);
         return value;
       };
-      const Color c1 = argument(s.colorArg1), c2 = argument(s.colorArg2);
-      Color out{Operate(s.colorOp, c1.r, c2.r), Operate(s.colorOp, c1.g, c2.g),
-                Operate(s.colorOp, c1.b, c2.b), current.a};
-      if (s.alphaOp != D3DTOP_DISABLE)
-        out.a = Operate(s.alphaOp, argument(s.alphaArg1).a, argument(s.alphaArg2).a);
+      Vec4 out = Operate(s.colorOp, argument(s.colorArg1), argument(s.colorArg2));
+      out[kAlpha] = current[kAlpha];
+      if (s.alphaOp != D3DTOP_DISABLE) {
+        out[kAlpha] = Operate(s.alphaOp, argument(s.alphaArg1), argument(s.alphaArg2))[kAlpha];
+      }
       (s.toTemp ? temp : current) = out;
     }
     return current;
   }
 
-  bool AlphaPasses(float alpha) const {
-    if (!alphaTest_) return true;
-    const uint32_t a = ToByte(alpha);
-    switch (alphaFunc_) {
+  bool AlphaPasses(uint32_t alphaByte) const { return passes_[alphaByte]; }
+  const Blending& Blend() const { return blending_; }
+  // Whether the alpha test lets every alpha through.
+  bool AllPass() const {
+    return std::all_of(passes_.begin(), passes_.end(), [](bool p) { return p; });
+  }
+
+ private:
+  static bool Compare(DWORD func, uint32_t a, uint32_t ref) {
+    switch (func) {
       case D3DCMP_NEVER:
         return false;
       case D3DCMP_LESS:
-        return a < alphaRef_;
+        return a < ref;
       case D3DCMP_EQUAL:
-        return a == alphaRef_;
+        return a == ref;
       case D3DCMP_LESSEQUAL:
-        return a <= alphaRef_;
+        return a <= ref;
       case D3DCMP_GREATER:
-        return a > alphaRef_;
+        return a > ref;
       case D3DCMP_NOTEQUAL:
-        return a != alphaRef_;
+        return a != ref;
       case D3DCMP_GREATEREQUAL:
-        return a >= alphaRef_;
+        return a >= ref;
       default:
         return true;
     }
   }
 
-  uint32_t Blend(const Color& source, uint32_t destination) const {
-    return blending_.Apply(source, destination);
-  }
-
- private:
   std::array<Stage, StageCount> stages_{};
   int count_ = 0;
   Blending blending_;
-  Color factor_;
-  bool alphaTest_;
-  DWORD alphaFunc_;
-  uint32_t alphaRef_;
+  Vec4 factor_;
+  std::array<bool, 256> passes_{};
 };
 
 // ---- Edges -------------------------------------------------------------
@@ -426,8 +488,12 @@ struct Edge {
     topLeft = (a.y == b.y && b.x > a.x) || b.y < a.y;
   }
 
-  double operator()(double px, double py) const {
-    const double e = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+  // The part of the edge function that depends on the row only, and the
+  // value at column px from it: the same products and difference as a
+  // whole evaluation, so every pixel gets the same value to the bit.
+  double RowTerm(double py) const { return (bx - ax) * (py - ay); }
+  double At(double rowTerm, double px) const {
+    const double e = rowTerm - (by - ay) * (px - ax);
     return flipped ? -e : e;
   }
 
@@ -449,6 +515,226 @@ struct Edge {
   }
 };
 
+// ---- Spans -------------------------------------------------------------
+
+// One triangle after set-up: its vertices in clockwise order, edges, the
+// pixels it may touch and how its values are interpolated.
+struct Triangle {
+  const RasterVertex& a;
+  const RasterVertex& b;
+  const RasterVertex& c;
+  Edge bc, ca, ab;
+  int texSets;
+  bool perspective;
+  double qa, qb, qc;
+  // Pixel centres of the bounding box inside the viewport and the target.
+  int x0, x1, y0, y1;
+  double left, right;
+  double minX, maxX;
+};
+
+// The row's three edge terms.
+struct RowTerms {
+  double bc, ca, ab;
+};
+
+// The covered pixels of row y form one run (each edge function is monotonic
+// along a row, in floating point too); its ends, or false when empty.
+bool CoveredRun(const Triangle& t, int y, const RowTerms& r, int& first, int& last) {
+  double from = std::max(t.left, t.minX), to = std::min(t.right - 1, t.maxX);
+  t.bc.Narrow(y, from, to);
+  t.ca.Narrow(y, from, to);
+  t.ab.Narrow(y, from, to);
+  if (from > to) return false;
+  int x0 = static_cast<int>(std::clamp(std::ceil(from), t.left, t.right));
+  int x1 = static_cast<int>(std::clamp(std::floor(to), t.left - 1, t.right - 1));
+  auto covered = [&](int x) {
+    return t.bc.Covers(t.bc.At(r.bc, x)) && t.ca.Covers(t.ca.At(r.ca, x)) &&
+           t.ab.Covers(t.ab.At(r.ab, x));
+  };
+  while (x0 <= x1 && !covered(x0)) ++x0;
+  while (x1 >= x0 && !covered(x1)) --x1;
+  first = x0;
+  last = x1;
+  return x0 <= x1;
+}
+
+template <typename PaintRun>
+void ForEachRun(const Triangle& t, uint32_t* pixels, int width, PaintRun paint) {
+  for (int y = t.y0; y <= t.y1; ++y) {
+    const RowTerms r{t.bc.RowTerm(y), t.ca.RowTerm(y), t.ab.RowTerm(y)};
+    int first, last;
+    if (!CoveredRun(t, y, r, first, last)) continue;
+    paint(pixels + static_cast<size_t>(y) * width, y, r, first, last);
+  }
+}
+
+// Every rule, pixel by pixel: interpolation (perspective-correct where the
+// vertices' 1/w differ), the stage cascade, the alpha test and the blend.
+template <BlendKind K>
+void PaintGeneral(const Triangle& t, const Pipeline& pipeline, const RenderTarget& target) {
+  const Blending& blending = pipeline.Blend();
+  const Vec4 da = ToVec(t.a.diffuse), db = ToVec(t.b.diffuse), dc = ToVec(t.c.diffuse);
+  const Vec4 dba = db - da, dca = dc - da;
+  Fragment p{};
+  ForEachRun(t, target.pixels, target.width,
+             [&](uint32_t* row, int, const RowTerms& r, int first, int last) {
+               for (int x = first; x <= last; ++x) {
+                 const double wa = t.bc.At(r.bc, x) * t.qa, wb = t.ca.At(r.ca, x) * t.qb,
+                              wc = t.ab.At(r.ab, x) * t.qc;
+                 const double sum = wa + wb + wc;
+                 const float fb = static_cast<float>(wb / sum), fc = static_cast<float>(wc / sum);
+                 p.diffuse = da + Splat(fb) * dba + Splat(fc) * dca;
+                 for (int set = 0; set < t.texSets; ++set) {
+                   for (int k = 0; k < 2; ++k) {
+                     const float va = t.a.tex[set][k];
+                     p.tex[set][k] = va + fb * (t.b.tex[set][k] - va) + fc * (t.c.tex[set][k] - va);
+                   }
+                 }
+                 const Vec4 shaded = pipeline.Shade(p);
+                 if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
+                 row[x] = blending.Apply<K>(shaded, row[x]);
+               }
+             });
+}
+
+// A sprite scaled or turned: the one stage's sample times the one diffuse
+// colour, interpolated as PaintGeneral interpolates.
+template <BlendKind K>
+void PaintSampled(const Triangle& t, const Pipeline& pipeline, const Stage& stage, Vec4 diffuse,
+                  const RenderTarget& target) {
+  const Blending& blending = pipeline.Blend();
+  const TextureView& texture = stage.texture;
+  const unsigned set = texture.set;
+  const float ua = t.a.tex[set][0], uba = t.b.tex[set][0] - ua, uca = t.c.tex[set][0] - ua;
+  const float va = t.a.tex[set][1], vba = t.b.tex[set][1] - va, vca = t.c.tex[set][1] - va;
+  ForEachRun(t, target.pixels, target.width,
+             [&](uint32_t* row, int, const RowTerms& r, int first, int last) {
+               for (int x = first; x <= last; ++x) {
+                 const double wa = t.bc.At(r.bc, x), wb = t.ca.At(r.ca, x), wc = t.ab.At(r.ab, x);
+                 const double sum = wa + wb + wc;
+                 const float fb = static_cast<float>(wb / sum), fc = static_cast<float>(wc / sum);
+                 const Vec4 shaded =
+                     Sample(texture, ua + fb * uba + fc * uca, va + fb * vba + fc * vca) * diffuse;
+                 if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
+                 row[x] = blending.Apply<K>(shaded, row[x]);
+               }
+             });
+}
+
+// A sprite drawn texel for pixel: the texel under each pixel centre is
+// found by adding a whole offset, and its colour is the texel's times the
+// one diffuse colour.
+struct TexelCopy {
+  const Stage* stage;
+  int dx, dy;  // texel = pixel + (dx, dy)
+  Vec4 diffuse;
+};
+
+template <BlendKind K>
+void PaintCopy(const Triangle& t, const Pipeline& pipeline, const TexelCopy& copy,
+               const RenderTarget& target) {
+  const Blending& blending = pipeline.Blend();
+  const LevelView& level = copy.stage->texture.fine;
+  const uint32_t opaque = copy.stage->texture.opaque;
+  const Vec4 diffuse = copy.diffuse;
+  const bool plain = K == BlendKind::Write && blending.mask == 0xffffffffu && diffuse[0] == 1 &&
+                     diffuse[1] == 1 && diffuse[2] == 1 && diffuse[3] == 1;
+  ForEachRun(
+      t, target.pixels, target.width,
+      [&](uint32_t* row, int y, const RowTerms&, int first, int last) {
+        const uint8_t* texels = level.bytes + level.pitch * static_cast<size_t>(y + copy.dy);
+        if (plain) {
+          // Unpacking to floats, multiplying by one and packing gives
+          // back the very bytes.
+          for (int x = first; x <= last; ++x) {
+            const uint32_t texel = TexelAt(texels + 4 * static_cast<size_t>(x + copy.dx)) | opaque;
+            if (pipeline.AlphaPasses(texel >> 24)) row[x] = texel;
+          }
+          return;
+        }
+        for (int x = first; x <= last; ++x) {
+          const Vec4 shaded =
+              UnpackV(TexelAt(texels + 4 * static_cast<size_t>(x + copy.dx)) | opaque) * diffuse;
+          if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
+          row[x] = blending.Apply<K>(shaded, row[x]);
+        }
+      });
+}
+
+// Whether the three vertices carry one colour, which every pixel then has.
+bool SameDiffuse(const Triangle& t) {
+  auto same = [](const Color& p, const Color& q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+  };
+  return same(t.a.diffuse, t.b.diffuse) && same(t.a.diffuse, t.c.diffuse);
+}
+
+// How far the texel coordinate of a pixel centre may stray from a texel
+// centre for the texel to be copied: far below what the eight bits of a
+// channel can show, and above the rounding of the coordinates themselves.
+constexpr double kCopyTolerance = 1.0 / 4096;
+
+// Whether `t` maps each pixel centre to the centre of a texel of the
+// sprite stage's level, one pixel to one texel, without rotation, every
+// texel inside the level; the offset goes to `copy`.
+bool FindsTexelCopy(const Triangle& t, const Pipeline& pipeline, TexelCopy& copy) {
+  if (t.perspective) return false;
+  const Stage* stage = pipeline.SpriteStage();
+  if (!stage || stage->texture.coarseWeight > 0) return false;
+  const unsigned set = stage->texture.set;
+  if (static_cast<int>(set) >= t.texSets) return false;
+  if (!SameDiffuse(t)) return false;
+  const LevelView& level = stage->texture.fine;
+  // The texel coordinate over the screen, a plane through the vertices.
+  const double area = (static_cast<double>(t.b.x) - t.a.x) * (static_cast<double>(t.c.y) - t.a.y) -
+                      (static_cast<double>(t.c.x) - t.a.x) * (static_cast<double>(t.b.y) - t.a.y);
+  auto offset = [&](int k, double size, bool alongX, int lo, int hi, int otherLo, int otherHi,
+                    int& whole) {
+    const double qa = t.a.tex[set][k] * size, qb = t.b.tex[set][k] * size,
+                 qc = t.c.tex[set][k] * size;
+    const double gx = ((qb - qa) * (static_cast<double>(t.c.y) - t.a.y) -
+                       (qc - qa) * (static_cast<double>(t.b.y) - t.a.y)) /
+                      area;
+    const double gy = ((qc - qa) * (static_cast<double>(t.b.x) - t.a.x) -
+                       (qb - qa) * (static_cast<double>(t.c.x) - t.a.x)) /
+                      area;
+    // Texel coordinate minus the pixel's own coordinate, less half a texel.
+    auto excess = [&](int x, int y) {
+      return qa + gx * (x - t.a.x) + gy * (y - t.a.y) - (alongX ? x : y) - 0.5;
+    };
+    const int xs[2] = {alongX ? lo : otherLo, alongX ? hi : otherHi};
+    const int ys[2] = {alongX ? otherLo : lo, alongX ? otherHi : hi};
+    const double start = excess(xs[0], ys[0]);
+    if (!std::isfinite(start) || std::fabs(start) > 1.0e8) return false;
+    whole = static_cast<int>(std::lround(start));
+    for (int x : xs)
+      for (int y : ys)
+        if (!(std::fabs(excess(x, y) - whole) <= kCopyTolerance)) return false;
+    return lo + whole >= 0 && hi + whole < (alongX ? level.width : level.height);
+  };
+  if (!offset(0, level.width, true, t.x0, t.x1, t.y0, t.y1, copy.dx) ||
+      !offset(1, level.height, false, t.y0, t.y1, t.x0, t.x1, copy.dy))
+    return false;
+  copy.stage = stage;
+  copy.diffuse = ToVec(t.a.diffuse);
+  return true;
+}
+
+template <BlendKind K>
+void Paint(const Triangle& t, const Pipeline& pipeline, const RenderTarget& target) {
+  TexelCopy copy{};
+  const Stage* sprite = pipeline.SpriteStage();
+  if (FindsTexelCopy(t, pipeline, copy)) {
+    PaintCopy<K>(t, pipeline, copy, target);
+  } else if (sprite && !t.perspective && static_cast<int>(sprite->texture.set) < t.texSets &&
+             SameDiffuse(t)) {
+    PaintSampled<K>(t, pipeline, *sprite, ToVec(t.a.diffuse), target);
+  } else {
+    PaintGeneral<K>(t, pipeline, target);
+  }
+}
+
 }  // namespace
 
 Color Unpack(uint32_t argb) {
@@ -464,11 +750,17 @@ uint32_t Pack(const Color& c) {
 
 uint32_t BlendPixel(const std::array<DWORD, RenderStateCount>& render, const Color& source,
                     uint32_t destination) {
-  return Blending(render).Apply(source, destination);
+  return Blending(render).Apply<BlendKind::General>(ToVec(source), destination);
 }
+
+void UseTriangleRasterizer(TriangleRasterizer rasterizer) { replacement = rasterizer; }
 
 void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texSets,
                   const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2) {
+  if (replacement) {
+    replacement(state, target, texSets, v0, v1, v2);
+    return;
+  }
   // Positive area: the vertices run clockwise on screen (y grows downward).
   const double area = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
                       (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
@@ -479,7 +771,6 @@ void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texS
   const RasterVertex& b = area > 0 ? v1 : v2;
   const RasterVertex& c = area > 0 ? v2 : v1;
   const double size = std::fabs(area);
-  const Edge bc(b, c), ca(c, a), ab(a, b);
 
   // Pixel centres inside the bounding box, the viewport and the target.
   const D3DVIEWPORT9& vp = state.viewport;
@@ -493,6 +784,10 @@ void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texS
   // Clamped before conversion, so that far-away vertices stay harmless.
   const int y0 = static_cast<int>(std::clamp(std::ceil(minY), top, bottom));
   const int y1 = static_cast<int>(std::clamp(std::floor(maxY), top - 1, bottom - 1));
+  const int x0 = static_cast<int>(std::clamp(std::ceil(std::max(left, minX)), left, right));
+  const int x1 =
+      static_cast<int>(std::clamp(std::floor(std::min(right - 1, maxX)), left - 1, right - 1));
+  if (y0 > y1 || x0 > x1) return;
 
   // Texture-coordinate gradients over the screen, one per set. They are
   // the triangle's own, so the level of detail is chosen once per
@@ -519,37 +814,34 @@ void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texS
   // 1/w; screen-space quads (all 1/w equal) interpolate linearly.
   const bool perspective =
       a.rhw > 0 && b.rhw > 0 && c.rhw > 0 && (a.rhw != b.rhw || a.rhw != c.rhw);
-  const double qa = perspective ? a.rhw : 1, qb = perspective ? b.rhw : 1,
-               qc = perspective ? c.rhw : 1;
-
-  Fragment p{};
-  for (int y = y0; y <= y1; ++y) {
-    double from = std::max(left, minX), to = std::min(right - 1, maxX);
-    bc.Narrow(y, from, to);
-    ca.Narrow(y, from, to);
-    ab.Narrow(y, from, to);
-    if (from > to) continue;
-    const int x0 = static_cast<int>(std::clamp(std::ceil(from), left, right));
-    const int x1 = static_cast<int>(std::clamp(std::floor(to), left - 1, right - 1));
-    uint32_t* row = target.pixels + static_cast<size_t>(y) * target.width;
-    for (int x = x0; x <= x1; ++x) {
-      const double ea = bc(x, y), eb = ca(x, y), ec = ab(x, y);
-      if (!bc.Covers(ea) || !ca.Covers(eb) || !ab.Covers(ec)) continue;
-      const double wa = ea * qa, wb = eb * qb, wc = ec * qc;
-      const double sum = wa + wb + wc;
-      const float fb = static_cast<float>(wb / sum), fc = static_cast<float>(wc / sum);
-      auto mix = [&](float va, float vb, float vc) { return va + fb * (vb - va) + fc * (vc - va); };
-      p.diffuse = {
-          mix(a.diffuse.r, b.diffuse.r, c.diffuse.r), mix(a.diffuse.g, b.diffuse.g, c.diffuse.g),
-          mix(a.diffuse.b, b.diffuse.b, c.diffuse.b), mix(a.diffuse.a, b.diffuse.a, c.diffuse.a)};
-      for (int set = 0; set < texSets; ++set) {
-        p.tex[set][0] = mix(a.tex[set][0], b.tex[set][0], c.tex[set][0]);
-        p.tex[set][1] = mix(a.tex[set][1], b.tex[set][1], c.tex[set][1]);
-      }
-      const Color shaded = pipeline.Shade(p);
-      if (!pipeline.AlphaPasses(shaded.a)) continue;
-      row[x] = pipeline.Blend(shaded, row[x]);
-    }
+  const Triangle t{a,
+                   b,
+                   c,
+                   Edge(b, c),
+                   Edge(c, a),
+                   Edge(a, b),
+                   texSets,
+                   perspective,
+                   perspective ? a.rhw : 1.0,
+                   perspective ? b.rhw : 1.0,
+                   perspective ? c.rhw : 1.0,
+                   x0,
+                   x1,
+                   y0,
+                   y1,
+                   left,
+                   right,
+                   minX,
+                   maxX};
+  switch (pipeline.Blend().kind) {
+    case BlendKind::Write:
+      return Paint<BlendKind::Write>(t, pipeline, target);
+    case BlendKind::OverAlpha:
+      return Paint<BlendKind::OverAlpha>(t, pipeline, target);
+    case BlendKind::OverColor:
+      return Paint<BlendKind::OverColor>(t, pipeline, target);
+    default:
+      return Paint<BlendKind::General>(t, pipeline, target);
   }
 }
 

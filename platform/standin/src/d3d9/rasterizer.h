@@ -57,6 +57,14 @@ struct RenderTarget {
 void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texSets,
                   const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2);
 
+// The triangle rasteriser the device draws with. Tests that hold the
+// device's pictures to another rasteriser put it in this one's place;
+// null restores this one.
+using TriangleRasterizer = void (*)(const DeviceState& state, const RenderTarget& target,
+                                    int texSets, const RasterVertex& v0, const RasterVertex& v1,
+                                    const RasterVertex& v2);
+void UseTriangleRasterizer(TriangleRasterizer rasterizer);
+
 // Alpha blending (or plain writing) of `source` onto a back-buffer pixel by
 // the render states ALPHABLENDENABLE, SRCBLEND, DESTBLEND,
 // SEPARATEALPHABLENDENABLE, SRCBLENDALPHA, DESTBLENDALPHA and

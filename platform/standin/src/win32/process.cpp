@@ -105,6 +105,8 @@ void ResetProcess() {
   }
   testImage = nullptr;
   ForgetHeldFolders();
+  ResetDisk();
+  SetLocalTime(std::nullopt);
   UseManualClock(false);
   ResetGraphics();
 }

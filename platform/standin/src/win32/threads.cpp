@@ -1,7 +1,10 @@
 // Threads, Sleep and the performance counter of the simulated process.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,6 +14,24 @@
 namespace {
 
 struct ThreadHandle : standin::KernelObject {};
+
+struct Event : standin::KernelObject {
+  Event(bool manualReset_, bool signalled_) : manualReset(manualReset_), signalled(signalled_) {}
+  std::mutex mutex;
+  std::condition_variable changed;
+  const bool manualReset;
+  bool signalled;
+};
+
+Event* EventOf(HANDLE handle) {
+  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return dynamic_cast<Event*>(static_cast<standin::KernelObject*>(handle));
+}
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+std::mutex localTimeMutex;
+std::optional<SYSTEMTIME> fixedLocalTime;
 
 // Threads the plug-in starts (its start-up thread may wait for a device for
 // ever); tests join them, and whatever still runs at exit is let go.
@@ -46,6 +67,11 @@ void AdvanceClock(int64_t nanoseconds) { manualNanoseconds += nanoseconds; }
 
 uint64_t TotalSleptMilliseconds() { return sleptMilliseconds; }
 
+void SetLocalTime(std::optional<SYSTEMTIME> time) {
+  std::lock_guard<std::mutex> lock(localTimeMutex);
+  fixedLocalTime = time;
+}
+
 void WaitForClock(int64_t nanoseconds) {
   while (manualClock && manualNanoseconds.load() < nanoseconds) std::this_thread::yield();
 }
@@ -67,11 +93,20 @@ void JoinThreads() {
 
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
                            LPVOID parameter, DWORD, LPDWORD threadId) {
-  if (!start) return nullptr;
+  if (!start || standin::TakeFailure("CreateThread")) return nullptr;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // The studio's WebAssembly module has no threads: the call fails as
+  // Windows fails it when no thread can be made, and what wanted the
+  // thread stays off.
+  constexpr DWORD kErrorNotEnoughMemory = 8;
+  SetLastError(kErrorNotEnoughMemory);
+  return nullptr;
+#else
   std::lock_guard<std::mutex> lock(AllThreads().mutex);
   AllThreads().running.emplace_back([start, parameter] { start(parameter); });
   if (threadId) *threadId = static_cast<DWORD>(AllThreads().running.size());
   return static_cast<standin::KernelObject*>(new ThreadHandle);
+#endif
 }
 
 void WINAPI Sleep(DWORD milliseconds) {
@@ -104,4 +139,107 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (!frequency) return FALSE;
   frequency->QuadPart = 1000000000;
   return TRUE;
+}
+
+DWORD WINAPI GetLastError() { return lastError; }
+
+void WINAPI SetLastError(DWORD error) { lastError = error; }
+
+void WINAPI GetLocalTime(SYSTEMTIME* time) {
+  {
+    std::lock_guard<std::mutex> lock(localTimeMutex);
+    if (fixedLocalTime) {
+      *time = *fixedLocalTime;
+      return;
+    }
+  }
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  time->wYear = static_cast<WORD>(local.tm_year + 1900);
+  time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+  time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  time->wDay = static_cast<WORD>(local.tm_mday);
+  time->wHour = static_cast<WORD>(local.tm_hour);
+  time->wMinute = static_cast<WORD>(local.tm_min);
+  time->wSecond = static_cast<WORD>(local.tm_sec);
+  time->wMilliseconds = static_cast<WORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+}
+
+// The lock lives behind LockSemaphore, made by the initialisation and gone
+// with the deletion; using a section outside that span is undefined, as on
+// Windows.
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section) {
+  *section = CRITICAL_SECTION{nullptr, -1, 0, nullptr, new std::recursive_mutex, 0};
+}
+
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
+  static_cast<std::recursive_mutex*>(section->LockSemaphore)->lock();
+  ++section->RecursionCount;
+}
+
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
+  --section->RecursionCount;
+  static_cast<std::recursive_mutex*>(section->LockSemaphore)->unlock();
+}
+
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section) {
+  delete static_cast<std::recursive_mutex*>(section->LockSemaphore);
+  section->LockSemaphore = nullptr;
+}
+
+// Unnamed events only: the plug-in shares none with other processes.
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
+                           LPCSTR name) {
+  if (name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return static_cast<standin::KernelObject*>(new Event(manualReset, initialState));
+}
+
+BOOL WINAPI SetEvent(HANDLE handle) {
+  Event* event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(event->mutex);
+    event->signalled = true;
+  }
+  event->changed.notify_all();
+  return TRUE;
+}
+
+BOOL WINAPI ResetEvent(HANDLE handle) {
+  Event* event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(event->mutex);
+  event->signalled = false;
+  return TRUE;
+}
+
+// Events only; the time is real time, whatever the performance counter
+// reads. An auto-reset event lets one waiter through per signal.
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  Event* event = EventOf(handle);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  std::unique_lock<std::mutex> lock(event->mutex);
+  const auto isSignalled = [event] { return event->signalled; };
+  if (milliseconds == INFINITE) {
+    event->changed.wait(lock, isSignalled);
+  } else if (!event->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), isSignalled)) {
+    return WAIT_TIMEOUT;
+  }
+  if (!event->manualReset) event->signalled = false;
+  return WAIT_OBJECT_0;
 }

@@ -1,0 +1,37 @@
+// What one row of a recording holds: the telemetry the HUD was fed in a
+// drawn frame, under the names the preview's scripts use, then the frame's
+// time. A recording is a script the preview and the studio replay as it was
+// driven.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/api.h"
+
+struct TelemetryColumn {
+  enum Kind { kReal, kWhole, kFlag, kCarName };
+  const char* name;
+  Kind kind;
+  float (Game::Api::*real)() = nullptr;
+  int (Game::Api::*whole)() = nullptr;
+  bool (Game::Api::*flag)() = nullptr;
+};
+
+// In the order the preview lists its names.
+extern const std::array<TelemetryColumn, 17> kTelemetryColumns;
+// The frame's milliseconds, after the telemetry.
+inline constexpr char kFrameTimeColumn[] = "dt";
+
+// Room for any header or row: numbers are short and a car's name is cut to
+// a path's length.
+inline constexpr size_t kMaxRecordingLine = 1024;
+
+// The header line; returns its length. `out` holds kMaxRecordingLine bytes.
+size_t WriteRecordingHeader(char* out);
+// The line of the current frame: every column read from CurrentGame once,
+// the car's name through `carName` (whose storage is reused), and the
+// frame's time. Returns its length. `out` holds kMaxRecordingLine bytes.
+size_t WriteRecordingRow(char* out, std::string& carName, int64_t frameNanoseconds);

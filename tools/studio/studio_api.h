@@ -1,0 +1,82 @@
+// What the studio page calls in the WebAssembly module. The page owns the
+// files (it reads them from the author's folder) and the clock (it decides
+// when a frame is drawn); the module holds one stand-in game, as the
+// preview does, and answers in plain values or JSON text.
+//
+// Strings returned are UTF-8, owned by the module and valid until the next
+// call into it. Paths are relative to the game folder, with '/' or '\'
+// separators, as the folder picker gives them (for example
+// "scripts/Dashwright.ini").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Forgets every file held so far.
+void dw_studio_clear_files();
+// Holds one file of the game folder in memory; the module copies `size`
+// bytes from `data`. Holding a path again replaces its content.
+void dw_studio_put_file(const char* path, const uint8_t* data, size_t size);
+
+// Loads the settings and the HUD they name from the held files, exactly as
+// the plug-in does when the game loads it, for a screen of `width` x
+// `height`. Telemetry and the virtual clock survive a second open, so a
+// reload keeps them. Returns 0 when a HUD is drawn; otherwise non-zero, and
+// dw_studio_problems() says why in words. The last good HUD stays in force
+// when a reload fails.
+int dw_studio_open(int width, int height);
+
+// Sets one telemetry value by its preview name ("rpm", "gear", "car", ...).
+// Returns 0, or non-zero for an unknown name or a bad value (then
+// dw_studio_problems() names it).
+int dw_studio_set(const char* name, const char* value);
+// Every preview name with its current value, as a JSON object of strings,
+// plus "gearLabel": the gear as the HUD shows it.
+const char* dw_studio_telemetry();
+
+// A CSV script in the preview's format; frames drawn with dw_studio_play()
+// take their values from its rows. Returns 0, or non-zero with the problem
+// (file and line) in dw_studio_problems().
+int dw_studio_load_script(const char* csvText);
+// Replaces the script with the preview's sweep of `frames` rows: the engine
+// from 0 past the redline to the end of the loaded HUD's tachometer scale.
+// Returns 0, or non-zero for a count outside 1 to 100000.
+int dw_studio_sweep(int frames);
+// Applies the script's row `row` (the last row holds past the end).
+void dw_studio_play_row(int row);
+// The number of rows of the loaded script.
+int dw_studio_script_rows();
+// The milliseconds row `row` asks the clock to advance (its "dt" column),
+// or `fallbackMs` when the script has none.
+double dw_studio_script_dt(int row, double fallbackMs);
+
+// Moves the virtual clock on by `frameMs` and draws one frame over the
+// backdrop. With `outline` non-zero, every element's box and section name is
+// drawn over it.
+void dw_studio_draw(double frameMs, int outline);
+// The frame just drawn: width * height pixels, 4 bytes each in R, G, B, A
+// order (ready for ImageData), rows top to bottom.
+const uint8_t* dw_studio_pixels();
+int dw_studio_width();
+int dw_studio_height();
+// Virtual seconds since the first opening: every frame's `frameMs` added
+// up, across openings (each of which is a fresh load of the plug-in).
+double dw_studio_seconds();
+
+// The checker's findings for the held folder, a JSON array of strings in
+// the checker's "FILE:LINE: severity: message" form.
+const char* dw_studio_findings();
+// What the plug-in has told the player so far (a texture it could not
+// load, a HUD file it did not find) and the studio's own errors, a JSON
+// array of strings, each once.
+const char* dw_studio_problems();
+// The sections whose boxes hold the pixel (x, y), topmost last, as a JSON
+// array of {"section", "file", "line", "keys": [{"key", "value", "file",
+// "line"}]}.
+const char* dw_studio_inspect(int x, int y);
+// The held files whose change changes the picture (settings, the HUD file
+// in force, its textures), a JSON array of paths.
+const char* dw_studio_watched();
+}
