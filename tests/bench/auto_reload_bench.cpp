@@ -52,12 +52,7 @@ class WatchedSampleGame {
     ReleaseHud(nullptr, nullptr);
   }
 
-  void Frame(bool moving) {
-    if (moving) sample_.MoveRpm();
-    sample_.device->BeginScene();
-    RenderHud(sample_.device);
-    sample_.device->EndScene();
-  }
+  void Frame(bool moving) { sample_.RenderFrame(moving); }
 
  private:
   BenchSample sample_{"dw-auto-reload-bench"};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/frame_driver.h"
 #include "sample_hud.h"
 #include "standin/control.h"
 
@@ -48,6 +49,13 @@ void BenchSample::Quiet() {
 }
 
 void BenchSample::MoveRpm() { game.rpm = game.rpm == 7150 ? 7050 : 7150; }
+
+void BenchSample::RenderFrame(bool moving) {
+  if (moving) MoveRpm();
+  device->BeginScene();
+  RenderHud(device);
+  device->EndScene();
+}
 
 void PrintCallsByMethod() {
   std::map<std::string, int> byName;

@@ -21,6 +21,9 @@ class BenchSample {
   // The RPM moves by 100 (a quick climb at 60 frames a second), back and
   // forth, so that every moving frame recomputes the tachometer's sweep.
   void MoveRpm();
+  // One frame as the game draws it, with the plug-in's frame driver inside
+  // the scene; `moving` moves the RPM first.
+  void RenderFrame(bool moving);
 
   IDirect3DDevice9* device = nullptr;
   ScriptedGame game;

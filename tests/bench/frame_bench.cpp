@@ -31,12 +31,7 @@ class SampleGame {
   }
   ~SampleGame() { ReleaseHud(nullptr, nullptr); }
 
-  void Frame(bool moving) {
-    if (moving) sample_.MoveRpm();
-    sample_.device->BeginScene();
-    RenderHud(sample_.device);
-    sample_.device->EndScene();
-  }
+  void Frame(bool moving) { sample_.RenderFrame(moving); }
 
   void HotReload() {
     ReleaseHud(nullptr, nullptr);

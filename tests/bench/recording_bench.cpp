@@ -40,12 +40,7 @@ class RecordedGame {
     ReleaseHud(nullptr, nullptr);
   }
 
-  void Frame(bool moving) {
-    if (moving) sample_.MoveRpm();
-    sample_.device->BeginScene();
-    RenderHud(sample_.device);
-    sample_.device->EndScene();
-  }
+  void Frame(bool moving) { sample_.RenderFrame(moving); }
 
  private:
   BenchSample sample_{"dw-recording-bench"};
