@@ -34,7 +34,8 @@ bool HasHexPrefix(std::string_view text, size_t at, bool fraction) {
 
 // Where the hexadecimal number at `at` (after "0x") ends, as strtod reads
 // it. The C++ library's hex reading takes "p+-4" for an exponent of -4,
-// where strtod stops before the "p": the number is cut here first.
+// where strtod stops before the "p": the number is cut after one sign, and
+// an exponent without digits is then left out by the reading itself.
 size_t HexNumberEnd(std::string_view text, size_t at) {
   size_t i = at;
   while (i < text.size() && IsHexDigit(text[i])) ++i;
@@ -44,7 +45,6 @@ size_t HexNumberEnd(std::string_view text, size_t at) {
   if (i >= text.size() || (text[i] != 'p' && text[i] != 'P')) return i;
   size_t exponent = i + 1;
   if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-  if (exponent >= text.size() || !IsDigit(text[exponent])) return i;
   while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
   return exponent;
 }
