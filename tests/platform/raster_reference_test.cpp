@@ -92,6 +92,9 @@ struct QuadCase {
   DWORD alphaFunc = D3DCMP_GREATER, alphaRef = 0;
   DWORD colorWrite = 0xF;
   Mask mask = Mask::None;
+  // Texels outside the ellipse inscribed in each level (the sprite's and
+  // the mask's) get alpha 0 and keep their colour, as a dial's corners do.
+  bool clearCorners = false;
   float farRhw = 1;  // 1/w of the right-hand corners
   D3DVIEWPORT9 viewport{0, 0, 96, 72, 0, 1};
   int allowed = 0;  // largest difference allowed in a channel
@@ -111,11 +114,16 @@ class RasterReference : public testing::Test {
   }
 
   IDirect3DTexture9* MakeTexture(unsigned width, unsigned height, unsigned levels, D3DFORMAT format,
-                                 unsigned seed) {
+                                 unsigned seed, bool clearCorners) {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(
         device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
         D3D_OK);
+    Fill(texture, seed, clearCorners);
+    return texture;
+  }
+
+  static void Fill(IDirect3DTexture9* texture, unsigned seed, bool clearCorners) {
     for (unsigned level = 0; level < texture->GetLevelCount(); ++level) {
       D3DSURFACE_DESC desc{};
       texture->GetLevelDesc(level, &desc);
@@ -123,17 +131,19 @@ class RasterReference : public testing::Test {
       EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
       for (unsigned y = 0; y < desc.Height; ++y)
         for (unsigned x = 0; x < desc.Width; ++x) {
-          const uint32_t texel = Pattern(x, y, level + seed);
+          const double ex = (x + 0.5) / desc.Width - 0.5, ey = (y + 0.5) / desc.Height - 0.5;
+          const bool corner = clearCorners && ex * ex + ey * ey > 0.25;
+          const uint32_t texel = Pattern(x, y, level + seed) & (corner ? 0x00ffffffu : ~0u);
           std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch + 4 * x,
                       &texel, 4);
         }
       texture->UnlockRect(level);
     }
-    return texture;
   }
 
   void SetStates(const QuadCase& c) {
-    IDirect3DTexture9* texture = MakeTexture(c.texWidth, c.texHeight, c.levels, c.format, 0);
+    IDirect3DTexture9* texture =
+        MakeTexture(c.texWidth, c.texHeight, c.levels, c.format, 0, c.clearCorners);
     device->SetTexture(0, texture);
     texture->Release();
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -152,7 +162,7 @@ class RasterReference : public testing::Test {
     if (c.mask == Mask::Stretched) {
       // The HUD's masked draw: the mask's alpha times the sprite's, the
       // mask stretched over the quad by the sprite's own coordinates.
-      IDirect3DTexture9* mask = MakeTexture(16, 16, 1, D3DFMT_A8R8G8B8, 7);
+      IDirect3DTexture9* mask = MakeTexture(16, 16, 1, D3DFMT_A8R8G8B8, 7, c.clearCorners);
       device->SetTexture(1, mask);
       mask->Release();
       device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
@@ -267,9 +277,14 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .texHeight = 60,
        .allowed = 1},
       {.name = "unscaled, a pixel partly off the left and top", .x = -7, .y = -5, .allowed = 1},
-      // Sampled: the reference's arithmetic, step for step.
-      {.name = "half a pixel off: every sample between texels", .x = 20.5f, .y = 12.5f},
-      {.name = "a quarter pixel off", .x = 20.25f, .y = 12.75f},
+      // Sampled. Linear filtering reads its coordinates off a plane where
+      // the reference divides out each pixel's weights: a rounding tie
+      // can then land one step away in a channel.
+      {.name = "half a pixel off: every sample between texels",
+       .x = 20.5f,
+       .y = 12.5f,
+       .allowed = 1},
+      {.name = "a quarter pixel off", .x = 20.25f, .y = 12.75f, .allowed = 1},
       {.name = "needle at 33 degrees", .angle = 33, .diffuse = 0xF0FFFFFF},
       {.name = "needle at -121.5 degrees, point sampled",
        .angle = -121.5f,
@@ -333,13 +348,64 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .texHeight = 12,
        .address = D3DTADDRESS_BORDER,
        .border = 0xC0208040},
-      {.name = "clamped beyond the edges", .u0 = -0.5f, .u1 = 1.5f, .texWidth = 40},
+      {.name = "clamped beyond the edges", .u0 = -0.5f, .u1 = 1.5f, .texWidth = 40, .allowed = 1},
       {.name = "unscaled but wrapped past the texture",
        .u1 = 2,
        .texWidth = 20,
        .address = D3DTADDRESS_WRAP},
       {.name = "masked two-stage draw, unscaled sprite", .mask = Mask::Stretched},
       {.name = "masked two-stage draw, rotated", .angle = 17, .mask = Mask::Stretched},
+      // Clear corners: pixels whose samples read alpha 0 only are passed by
+      // where the blend leaves the target as it is.
+      {.name = "dial with clear corners, scaled down between mip levels",
+       .width = 50,
+       .height = 40,
+       .texWidth = 128,
+       .texHeight = 128,
+       .levels = 0,
+       .clearCorners = true},
+      {.name = "needle with clear corners at 33 degrees, faded",
+       .angle = 33,
+       .texWidth = 64,
+       .texHeight = 16,
+       .diffuse = 0x80FFFFFF,
+       .clearCorners = true},
+      {.name = "clear corners, point sampled, scaled up",
+       .x = 4,
+       .y = 2,
+       .width = 85,
+       .height = 62,
+       .texWidth = 34,
+       .texHeight = 25,
+       .magFilter = D3DTEXF_POINT,
+       .clearCorners = true},
+      {.name = "clear corners still darken under INVSRCCOLOR",
+       .angle = 3,
+       .destBlend = D3DBLEND_INVSRCCOLOR,
+       .clearCorners = true},
+      {.name = "clear corners written unblended, refused by the alpha test",
+       .angle = 3,
+       .blend = false,
+       .clearCorners = true,
+       .allowed = 1},
+      {.name = "clear corners written unblended without an alpha test",
+       .angle = 3,
+       .blend = false,
+       .alphaTest = false,
+       .clearCorners = true,
+       .allowed = 1},
+      {.name = "clear corners wrapped twice",
+       .angle = 3,
+       .u1 = 2,
+       .v1 = 2,
+       .texWidth = 20,
+       .texHeight = 20,
+       .address = D3DTADDRESS_WRAP,
+       .clearCorners = true},
+      {.name = "masked, both textures with clear corners, rotated",
+       .angle = 17,
+       .mask = Mask::Stretched,
+       .clearCorners = true},
       {.name = "colour from the vertices", .diffuse = 0xFF204080, .diffuseFar = 0x40FFC000},
       {.name = "perspective: 1/w differs", .farRhw = 0.5f},
       // Alpha test, write mask and every blend.
@@ -354,7 +420,11 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
       {.name = "no alpha test", .alphaTest = false, .allowed = 1},
       {.name = "colour channels only", .colorWrite = 0x7, .allowed = 1},
       {.name = "red and alpha only, rotated", .angle = 45, .colorWrite = 0x9},
-      {.name = "additive", .angle = 3, .srcBlend = D3DBLEND_ONE, .destBlend = D3DBLEND_ONE},
+      {.name = "additive",
+       .angle = 3,
+       .srcBlend = D3DBLEND_ONE,
+       .destBlend = D3DBLEND_ONE,
+       .allowed = 1},
       {.name = "multiplied by the destination",
        .angle = 3,
        .srcBlend = D3DBLEND_DESTCOLOR,
@@ -366,7 +436,8 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
       {.name = "inverse destination colour",
        .angle = 3,
        .srcBlend = D3DBLEND_INVDESTCOLOR,
-       .destBlend = D3DBLEND_SRCCOLOR},
+       .destBlend = D3DBLEND_SRCCOLOR,
+       .allowed = 1},
       // Clipping.
       {.name = "off screen to the right and below", .x = 70, .y = 55, .allowed = 1},
       {.name = "off every side, scaled", .x = -30, .y = -20, .width = 160, .height = 110},
@@ -381,6 +452,7 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .allowed = 1},
       {.name = "rotated, clipped by a viewport", .angle = 20, .viewport = inset},
   };
+  constexpr int kSeldom = 8;  // of the 1,200 pixels of a 40 × 30 quad
   for (const QuadCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetStates(c);
@@ -388,11 +460,38 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
     const std::vector<uint32_t> expected = Picture(c, reference_raster::DrawTriangle);
     const Difference d = Compare(drawn, expected);
     EXPECT_LE(d.largest, c.allowed) << d.pixels << " pixels differ";
+    // Where a row may differ, it is a rounding tie here and there.
+    EXPECT_LE(d.pixels, kSeldom) << "differing by at most " << d.largest;
     EXPECT_NE(drawn, Background()) << "the quad drew nothing";
     device->SetTexture(1, nullptr);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   }
+}
+
+// The device keeps what it works out of a texture's texels (their floats,
+// where they are clear) until the texture is locked: a texture written
+// again draws with its new texels, its once clear corners included.
+TEST_F(RasterReference, ATextureWrittenAgainDrawsItsNewTexels) {
+  const QuadCase c{.name = "dial, scaled down between mip levels",
+                   .width = 50,
+                   .height = 40,
+                   .texWidth = 128,
+                   .texHeight = 128,
+                   .levels = 0,
+                   .clearCorners = true};
+  SetStates(c);
+  const std::vector<uint32_t> before = Picture(c, standin::DrawTriangle);
+  IDirect3DBaseTexture9* texture = nullptr;
+  ASSERT_EQ(device->GetTexture(0, &texture), D3D_OK);
+  Fill(static_cast<IDirect3DTexture9*>(texture), 5, false);
+  texture->Release();
+  const std::vector<uint32_t> drawn = Picture(c, standin::DrawTriangle);
+  const std::vector<uint32_t> expected = Picture(c, reference_raster::DrawTriangle);
+  EXPECT_NE(drawn, before);
+  const Difference d = Compare(drawn, expected);
+  EXPECT_LE(d.largest, 1);
+  EXPECT_LE(d.pixels, 8);
 }
 
 // The preview's picture: the backdrop, then a frame of the default HUD with
@@ -447,7 +546,8 @@ TEST(RasterReferenceFrames, TheDefaultHudDrawsAsTheReferenceDrawsIt) {
     const Difference d = Compare(drawn, expected);
     RecordProperty("differing_pixels_" + std::to_string(size.width), d.pixels);
     EXPECT_LE(d.largest, 1) << d.pixels << " pixels differ";
-    // Where they differ, it is seldom: rounding ties of the copied quads.
+    // Where they differ, it is seldom: rounding ties of the copied quads and
+    // of coordinates read off their planes.
     EXPECT_LE(d.pixels, static_cast<int>(size.width * size.height / 1000)) << d.pixels;
     std::printf("%ux%u: %d pixels differ, by at most %d\n", size.width, size.height, d.pixels,
                 d.largest);

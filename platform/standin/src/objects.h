@@ -278,6 +278,14 @@ class Texture final : public IDirect3DTexture9, public Counted {
     UINT pitch;
     std::vector<uint8_t> bytes;
     bool locked = false;
+    // What the rasteriser derives from `bytes` when it samples the level
+    // (sample_form.h). Every lock makes it stale, since the caller may then
+    // write any texel; it is worked out again in the same storage, so that
+    // a texture written every frame costs no allocation.
+    mutable std::vector<uint8_t> clearAround;
+    mutable std::vector<float> unpacked;
+    mutable bool clearAroundFresh = false;
+    mutable bool unpackedFresh = false;
   };
   const Level& Level0() const { return levels_[0]; }
   const Level& LevelAt(UINT level) const { return levels_[level]; }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "raster_vector.h"
+#include "sample_form.h"
 
 namespace standin {
 
@@ -46,6 +47,8 @@ struct LevelView {
   size_t pitch;
   int width;
   int height;
+  const Texture::Level* source;
+  const float* unpacked;  // Unpacked(*source), once a sampling path asks for it
 };
 
 // A bound texture, the levels of its mip chain that one triangle reads,
@@ -95,12 +98,36 @@ Vec4 Fetch(const TextureView& t, const LevelView& level, int x, int y) {
       t.opaque);
 }
 
-// Texel centres lie at (i + 0.5) / width. The four texels of a linear
-// sample inside the level are read without addressing.
-Vec4 SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
-  const float tu = u * static_cast<float>(level.width), tv = v * static_cast<float>(level.height);
+// A linear sample at texel coordinates (tu, tv) from the level's floats,
+// when its four texels lie inside the level: floor is then a truncation and
+// the weights need no clamping. False elsewhere, and before the floats are
+// made.
+inline bool LinearInside(const LevelView& level, float tu, float tv, Vec4& out) {
+  const float fx = tu - 0.5f, fy = tv - 0.5f;
+  if (!(level.unpacked && fx >= 0 && fy >= 0 && fx < static_cast<float>(level.width - 1) &&
+        fy < static_cast<float>(level.height - 1)))
+    return false;
+  const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  const float sx = fx - static_cast<float>(x), sy = fy - static_cast<float>(y);
+  const float* p = level.unpacked + 4 * (static_cast<size_t>(level.width) * y + x);
+  const size_t below = 4 * static_cast<size_t>(level.width);
+  Vec4 t00, t10, t01, t11;
+  std::memcpy(&t00, p, sizeof t00);
+  std::memcpy(&t10, p + 4, sizeof t10);
+  std::memcpy(&t01, p + below, sizeof t01);
+  std::memcpy(&t11, p + below + 4, sizeof t11);
+  out = Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
+  return true;
+}
+
+// Texel centres lie at (i + 0.5) / width; (tu, tv) are texel coordinates,
+// the texture coordinates times the level's size.
+Vec4 SampleTexels(const TextureView& t, const LevelView& level, float tu, float tv) {
   if (t.filter <= D3DTEXF_POINT) return Fetch(t, level, TexelIndex(tu), TexelIndex(tv));
-  const int x = TexelIndex(tu - 0.5f), y = TexelIndex(tv - 0.5f);
+  Vec4 inside;
+  if (LinearInside(level, tu, tv, inside)) return inside;
+  const float fx = tu - 0.5f, fy = tv - 0.5f;
+  const int x = TexelIndex(fx), y = TexelIndex(fy);
   const float sx = std::clamp(tu - 0.5f - static_cast<float>(x), 0.0f, 1.0f);
   const float sy = std::clamp(tv - 0.5f - static_cast<float>(y), 0.0f, 1.0f);
   Vec4 t00, t10, t01, t11;
@@ -120,6 +147,11 @@ Vec4 SampleLevel(const TextureView& t, const LevelView& level, float u, float v)
   return Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
 }
 
+Vec4 SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
+  return SampleTexels(t, level, u * static_cast<float>(level.width),
+                      v * static_cast<float>(level.height));
+}
+
 Vec4 Sample(const TextureView& t, float u, float v) {
   const Vec4 fine = SampleLevel(t, t.fine, u, v);
   if (t.coarseWeight <= 0) return fine;
@@ -127,8 +159,12 @@ Vec4 Sample(const TextureView& t, float u, float v) {
 }
 
 LevelView ViewOf(const Texture::Level& level) {
-  return LevelView{level.bytes.data(), level.pitch, static_cast<int>(level.width),
-                   static_cast<int>(level.height)};
+  return LevelView{level.bytes.data(),
+                   level.pitch,
+                   static_cast<int>(level.width),
+                   static_cast<int>(level.height),
+                   &level,
+                   nullptr};
 }
 
 // The level of detail of a texture `width` × `height` texels large under
@@ -367,10 +403,11 @@ class Pipeline {
     }
   }
 
-  // The one stage of a sprite: the texture times the diffuse colour, in
-  // colour and in alpha. Null when the stages do anything else.
+  // The first stage of a sprite: the texture times the diffuse colour, in
+  // colour and in alpha. Null when the stages do anything else, or when
+  // more than that stage and a mask (MaskStage) follow.
   const Stage* SpriteStage() const {
-    if (count_ != 1) return nullptr;
+    if (count_ != 1 && !MaskStage()) return nullptr;
     const Stage& s = stages_[0];
     auto product = [](DWORD op, DWORD arg1, DWORD arg2) {
       return op == D3DTOP_MODULATE && ((arg1 == D3DTA_TEXTURE && arg2 == D3DTA_DIFFUSE) ||
@@ -378,6 +415,23 @@ class Pipeline {
     };
     if (s.toTemp || !s.hasTexture || !product(s.colorOp, s.colorArg1, s.colorArg2) ||
         !product(s.alphaOp, s.alphaArg1, s.alphaArg2))
+      return nullptr;
+    return &s;
+  }
+
+  // The second of two stages when it is a mask over the first: colour
+  // passed on, alpha times the mask texture's alpha at the same texture
+  // coordinates. Null otherwise.
+  const Stage* MaskStage() const {
+    if (count_ != 2) return nullptr;
+    const Stage& s = stages_[1];
+    const bool passesColour = (s.colorOp == D3DTOP_SELECTARG2 && s.colorArg2 == D3DTA_CURRENT) ||
+                              (s.colorOp == D3DTOP_SELECTARG1 && s.colorArg1 == D3DTA_CURRENT);
+    const bool masksAlpha = s.alphaOp == D3DTOP_MODULATE &&
+                            ((s.alphaArg1 == D3DTA_TEXTURE && s.alphaArg2 == D3DTA_CURRENT) ||
+                             (s.alphaArg1 == D3DTA_CURRENT && s.alphaArg2 == D3DTA_TEXTURE));
+    if (s.toTemp || stages_[0].toTemp || !s.hasTexture || !passesColour || !masksAlpha ||
+        s.texture.set != stages_[0].texture.set)
       return nullptr;
     return &s;
   }
@@ -432,6 +486,17 @@ class Pipeline {
       (s.toTemp ? temp : current) = out;
     }
     return current;
+  }
+
+  // Makes the linear-filtered levels of every stage ready to be read as
+  // floats; the texel-for-pixel copy never needs that.
+  void UnpackTextures() {
+    for (int i = 0; i < count_; ++i) {
+      TextureView& t = stages_[i].texture;
+      if (!stages_[i].hasTexture || t.filter <= D3DTEXF_POINT) continue;
+      t.fine.unpacked = Unpacked(*t.fine.source, t.opaque);
+      if (t.coarseWeight > 0) t.coarse.unpacked = Unpacked(*t.coarse.source, t.opaque);
+    }
   }
 
   bool AlphaPasses(uint32_t alphaByte) const { return passes_[alphaByte]; }
@@ -598,14 +663,261 @@ void PaintGeneral(const Triangle& t, const Pipeline& pipeline, const RenderTarge
              });
 }
 
-// A sprite scaled or turned: the one stage's sample times the one diffuse
-// colour, interpolated as PaintGeneral interpolates.
+// Whether the texel of `level` under (u, v) is clear with all its
+// neighbours (ClearAround), so that a sample there reads alpha 0.
+inline bool ClearTexel(const LevelView& level, const uint8_t* clear, float tu, float tv) {
+  if (!(tu >= 0 && tu < static_cast<float>(level.width) && tv >= 0 &&
+        tv < static_cast<float>(level.height)))
+    return false;
+  return clear[static_cast<size_t>(static_cast<int>(tv)) * static_cast<size_t>(level.width) +
+               static_cast<size_t>(static_cast<int>(tu))] != 0;
+}
+
+inline bool ClearAt(const LevelView& level, const uint8_t* clear, float u, float v) {
+  return ClearTexel(level, clear, u * static_cast<float>(level.width),
+                    v * static_cast<float>(level.height));
+}
+
+// The clear maps of the levels a sprite samples when a sample of alpha 0
+// leaves the target as it is (blended over by its alpha, or refused by the
+// alpha test); null `fine` otherwise.
+struct ClearMaps {
+  const uint8_t* fine = nullptr;
+  const uint8_t* coarse = nullptr;
+
+  // Whether a sample of `texture` at (u, v) reads alpha 0 for certain.
+  bool Clear(const TextureView& texture, float u, float v) const {
+    return fine && ClearAt(texture.fine, fine, u, v) &&
+           (!coarse || ClearAt(texture.coarse, coarse, u, v));
+  }
+};
+
 template <BlendKind K>
-void PaintSampled(const Triangle& t, const Pipeline& pipeline, const Stage& stage, Vec4 diffuse,
-                  const RenderTarget& target) {
+ClearMaps ClearMapsOf(const Pipeline& pipeline, const TextureView& texture, Vec4 diffuse) {
+  ClearMaps maps;
+  const bool finite = std::isfinite(diffuse[0]) && std::isfinite(diffuse[1]) &&
+                      std::isfinite(diffuse[2]) && std::isfinite(diffuse[3]);
+  if (!finite || !(K == BlendKind::OverAlpha || !pipeline.AlphaPasses(0))) return maps;
+  maps.fine = ClearAround(*texture.fine.source, texture.opaque);
+  if (texture.coarseWeight > 0) {
+    maps.coarse = ClearAround(*texture.coarse.source, texture.opaque);
+    if (!maps.coarse) maps.fine = nullptr;
+  }
+  return maps;
+}
+
+// One texture coordinate of a triangle without perspective as a plane over
+// the screen: its value at the first vertex and its change per pixel.
+struct Plane {
+  double origin, dx, dy;
+  double ax, ay;
+  double At(double x, double y) const { return origin + dx * (x - ax) + dy * (y - ay); }
+};
+
+Plane PlaneOf(const Triangle& t, unsigned set, int k) {
+  const double area = (static_cast<double>(t.b.x) - t.a.x) * (static_cast<double>(t.c.y) - t.a.y) -
+                      (static_cast<double>(t.c.x) - t.a.x) * (static_cast<double>(t.b.y) - t.a.y);
+  const double qa = t.a.tex[set][k], qba = t.b.tex[set][k] - qa, qca = t.c.tex[set][k] - qa;
+  return Plane{
+      qa,
+      (qba * (static_cast<double>(t.c.y) - t.a.y) - qca * (static_cast<double>(t.b.y) - t.a.y)) /
+          area,
+      (qca * (static_cast<double>(t.b.x) - t.a.x) - qba * (static_cast<double>(t.c.x) - t.a.x)) /
+          area,
+      t.a.x, t.a.y};
+}
+
+// One level of a linearly filtered stage as the sprite loop reads it,
+// copied out of its view so that the loop's writes to the target cannot
+// be taken to change it.
+struct LinearLevel {
+  LinearLevel() = default;
+  LinearLevel(const TextureView& t, const LevelView& l, const uint8_t* clearMap)
+      : texels(l.unpacked),
+        clear(clearMap),
+        width(l.width),
+        w(static_cast<float>(l.width)),
+        h(static_cast<float>(l.height)),
+        lastX(static_cast<float>(l.width - 1)),
+        lastY(static_cast<float>(l.height - 1)),
+        texture(&t),
+        view(&l) {}
+
+  // Whether texel coordinates between (loU, loV) and (hiU, hiV) all lie
+  // where a linear sample reads four texels of the level: then Clear and
+  // Sample may leave out their tests (Inside).
+  bool Holds(float loU, float hiU, float loV, float hiV) const {
+    return texels && loU - 0.5f >= 0 && loV - 0.5f >= 0 && hiU - 0.5f < lastX && hiV - 0.5f < lastY;
+  }
+
+  // Whether the texel under texel coordinates (tu, tv) is clear with its
+  // neighbours (ClearTexel). Needs the clear map.
+  template <bool Inside>
+  bool Clear(float tu, float tv) const {
+    if (!Inside && !(tu >= 0 && tu < w && tv >= 0 && tv < h)) return false;
+    return clear[static_cast<size_t>(static_cast<int>(tv)) * static_cast<size_t>(width) +
+                 static_cast<size_t>(static_cast<int>(tu))] != 0;
+  }
+
+  // SampleTexels, with LinearInside's reading in line.
+  template <bool Inside>
+  Vec4 Sample(float tu, float tv) const {
+    const float fx = tu - 0.5f, fy = tv - 0.5f;
+    if (!Inside && !(texels && fx >= 0 && fy >= 0 && fx < lastX && fy < lastY))
+      return SampleTexels(*texture, *view, tu, tv);
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const float sx = fx - static_cast<float>(x), sy = fy - static_cast<float>(y);
+    const float* p = texels + 4 * (static_cast<size_t>(width) * y + x);
+    const size_t below = 4 * static_cast<size_t>(width);
+    Vec4 t00, t10, t01, t11;
+    std::memcpy(&t00, p, sizeof t00);
+    std::memcpy(&t10, p + 4, sizeof t10);
+    std::memcpy(&t01, p + below, sizeof t01);
+    std::memcpy(&t11, p + below + 4, sizeof t11);
+    return Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
+  }
+
+  const float* texels = nullptr;
+  const uint8_t* clear = nullptr;
+  int width = 0;
+  float w = 0, h = 0, lastX = 0, lastY = 0;
+  const TextureView* texture = nullptr;
+  const LevelView* view = nullptr;
+};
+
+// A linearly filtered stage: its one or two levels and their clear maps.
+struct LinearStage {
+  LinearStage(const TextureView& t, const ClearMaps& maps)
+      : fine(t, t.fine, maps.fine),
+        coarse(t, t.coarse, maps.coarse),
+        coarseWeight(t.coarseWeight),
+        passable(maps.fine != nullptr) {}
+
+  LinearLevel fine, coarse;
+  float coarseWeight;
+  bool passable;  // whether clear samples may be passed by
+};
+
+// The linear path's pixels, with the stages' shapes fixed at compile time:
+// whether the sprite blends two levels, whether a mask follows.
+template <BlendKind K, bool Coarse, bool Masked>
+void PaintLinear(const Triangle& t, const Pipeline& pipeline, const LinearStage& sprite,
+                 const LinearStage& mask, Vec4 diffuse, const Plane& pu, const Plane& pv,
+                 const RenderTarget& target) {
+  const Blending& blending = pipeline.Blend();
+  const bool maskCoarse = mask.coarseWeight > 0;
+  // One pixel at texture coordinates (u, v); Inside where every level's
+  // texel coordinates are known to lie inside it.
+  auto pixel = [&]<bool Inside>(uint32_t& out, float u, float v) {
+    const float fu = u * sprite.fine.w, fv = v * sprite.fine.h;
+    float cu = 0, cv = 0;
+    if constexpr (Coarse) cu = u * sprite.coarse.w, cv = v * sprite.coarse.h;
+    if (sprite.passable && sprite.fine.template Clear<Inside>(fu, fv) &&
+        (!Coarse || sprite.coarse.template Clear<Inside>(cu, cv)))
+      return;
+    float mu = 0, mv = 0, mcu = 0, mcv = 0;
+    if constexpr (Masked) {
+      mu = u * mask.fine.w, mv = v * mask.fine.h;
+      if (maskCoarse) mcu = u * mask.coarse.w, mcv = v * mask.coarse.h;
+      if (mask.passable && mask.fine.template Clear<Inside>(mu, mv) &&
+          (!maskCoarse || mask.coarse.template Clear<Inside>(mcu, mcv)))
+        return;
+    }
+    Vec4 texel = sprite.fine.template Sample<Inside>(fu, fv);
+    if constexpr (Coarse)
+      texel = Lerp(texel, sprite.coarse.template Sample<Inside>(cu, cv), sprite.coarseWeight);
+    Vec4 shaded = texel * diffuse;
+    if constexpr (Masked) {
+      Vec4 masking = mask.fine.template Sample<Inside>(mu, mv);
+      if (maskCoarse)
+        masking = Lerp(masking, mask.coarse.template Sample<Inside>(mcu, mcv), mask.coarseWeight);
+      shaded[kAlpha] = masking[kAlpha] * shaded[kAlpha];
+    }
+    if (!pipeline.AlphaPasses(AlphaByte(shaded))) return;
+    out = blending.Apply<K>(shaded, out);
+  };
+  ForEachRun(t, target.pixels, target.width,
+             [&](uint32_t* row, int y, const RowTerms&, int first, int last) {
+               const double u0 = pu.At(first, y), v0 = pv.At(first, y);
+               auto at = [&](int x, float& u, float& v) {
+                 const double step = x - first;
+                 u = static_cast<float>(u0 + pu.dx * step);
+                 v = static_cast<float>(v0 + pv.dx * step);
+               };
+               // Where the pixels at both ends of a stretch have every
+               // level's samples inside, so do those between: the
+               // coordinates are monotonic along the row.
+               auto inside = [&](int x) {
+                 float u, v;
+                 at(x, u, v);
+                 auto holds = [&](const LinearLevel& l) {
+                   return l.Holds(u * l.w, u * l.w, v * l.h, v * l.h);
+                 };
+                 return holds(sprite.fine) && (!Coarse || holds(sprite.coarse)) &&
+                        (!Masked || (holds(mask.fine) && (!maskCoarse || holds(mask.coarse))));
+               };
+               int from = first, to = last;
+               while (from <= last && !inside(from)) ++from;
+               while (to >= from && !inside(to)) --to;
+               for (int x = first; x <= last; ++x) {
+                 if (x == from) {
+                   for (; x <= to; ++x) {
+                     float u, v;
+                     at(x, u, v);
+                     pixel.template operator()<true>(row[x], u, v);
+                   }
+                   if (x > last) break;
+                 }
+                 float u, v;
+                 at(x, u, v);
+                 pixel.template operator()<false>(row[x], u, v);
+               }
+             });
+}
+
+// A sprite scaled or turned: the first stage's sample times the one
+// diffuse colour, its alpha times the mask's where a mask stage follows.
+// Pixels where either sample is clear in every level it reads are passed by.
+//
+// Where every stage filters linearly, each pixel's coordinates are read off
+// their planes in double precision instead of dividing out its barycentric
+// weights in single precision as PaintGeneral does: the two agree to a few
+// units in the last place of a float, which a linear filter's weights turn
+// into at most one step of a channel's eight bits. Point sampling picks
+// whole texels, where such a unit can pick the neighbour, so it keeps the
+// general path's arithmetic.
+template <BlendKind K>
+void PaintSampled(const Triangle& t, const Pipeline& pipeline, const Stage& stage,
+                  const Stage* mask, Vec4 diffuse, const RenderTarget& target) {
   const Blending& blending = pipeline.Blend();
   const TextureView& texture = stage.texture;
   const unsigned set = texture.set;
+  const ClearMaps clear = ClearMapsOf<K>(pipeline, texture, diffuse);
+  const ClearMaps maskClear = mask ? ClearMapsOf<K>(pipeline, mask->texture, diffuse) : ClearMaps{};
+  auto shade = [&](uint32_t& pixel, float u, float v) {
+    if (clear.Clear(texture, u, v) || (mask && maskClear.Clear(mask->texture, u, v))) return;
+    Vec4 shaded = Sample(texture, u, v) * diffuse;
+    if (mask) shaded[kAlpha] = Sample(mask->texture, u, v)[kAlpha] * shaded[kAlpha];
+    if (!pipeline.AlphaPasses(AlphaByte(shaded))) return;
+    pixel = blending.Apply<K>(shaded, pixel);
+  };
+  const bool linear =
+      texture.filter > D3DTEXF_POINT && (!mask || mask->texture.filter > D3DTEXF_POINT);
+  if (linear) {
+    const Plane pu = PlaneOf(t, set, 0), pv = PlaneOf(t, set, 1);
+    const LinearStage sprite(texture, clear);
+    const LinearStage masking(mask ? mask->texture : texture, maskClear);
+    const bool coarse = texture.coarseWeight > 0;
+    if (mask) {
+      (coarse ? PaintLinear<K, true, true>
+              : PaintLinear<K, false, true>)(t, pipeline, sprite, masking, diffuse, pu, pv, target);
+    } else {
+      (coarse ? PaintLinear<K, true, false> : PaintLinear<K, false, false>)(t, pipeline, sprite,
+                                                                            masking, diffuse, pu,
+                                                                            pv, target);
+    }
+    return;
+  }
   const float ua = t.a.tex[set][0], uba = t.b.tex[set][0] - ua, uca = t.c.tex[set][0] - ua;
   const float va = t.a.tex[set][1], vba = t.b.tex[set][1] - va, vca = t.c.tex[set][1] - va;
   ForEachRun(t, target.pixels, target.width,
@@ -614,10 +926,7 @@ void PaintSampled(const Triangle& t, const Pipeline& pipeline, const Stage& stag
                  const double wa = t.bc.At(r.bc, x), wb = t.ca.At(r.ca, x), wc = t.ab.At(r.ab, x);
                  const double sum = wa + wb + wc;
                  const float fb = static_cast<float>(wb / sum), fc = static_cast<float>(wc / sum);
-                 const Vec4 shaded =
-                     Sample(texture, ua + fb * uba + fc * uca, va + fb * vba + fc * vca) * diffuse;
-                 if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
-                 row[x] = blending.Apply<K>(shaded, row[x]);
+                 shade(row[x], ua + fb * uba + fc * uca, va + fb * vba + fc * vca);
                }
              });
 }
@@ -640,13 +949,22 @@ void PaintCopy(const Triangle& t, const Pipeline& pipeline, const TexelCopy& cop
   const Vec4 diffuse = copy.diffuse;
   const bool plain = K == BlendKind::Write && blending.mask == 0xffffffffu && diffuse[0] == 1 &&
                      diffuse[1] == 1 && diffuse[2] == 1 && diffuse[3] == 1;
+  const bool everyAlpha = pipeline.AllPass();
   ForEachRun(
       t, target.pixels, target.width,
       [&](uint32_t* row, int y, const RowTerms&, int first, int last) {
         const uint8_t* texels = level.bytes + level.pitch * static_cast<size_t>(y + copy.dy);
         if (plain) {
-          // Unpacking to floats, multiplying by one and packing gives
-          // back the very bytes.
+          // Unpacking to floats, multiplying by one and packing gives back
+          // the very bytes: a row of opaque texels, or of texels the alpha
+          // test passes alike, is a row of pixels.
+          const uint8_t* from = texels + 4 * static_cast<size_t>(first + copy.dx);
+          uint32_t common = ~0u;
+          for (int x = first; x <= last; ++x) common &= TexelAt(from + 4 * (x - first));
+          if (everyAlpha || ((common | opaque) >> 24 == 0xff && pipeline.AlphaPasses(0xff))) {
+            for (int x = first; x <= last; ++x) row[x] = TexelAt(from + 4 * (x - first)) | opaque;
+            return;
+          }
           for (int x = first; x <= last; ++x) {
             const uint32_t texel = TexelAt(texels + 4 * static_cast<size_t>(x + copy.dx)) | opaque;
             if (pipeline.AlphaPasses(texel >> 24)) row[x] = texel;
@@ -679,30 +997,18 @@ constexpr double kCopyTolerance = 1.0 / 4096;
 // sprite stage's level, one pixel to one texel, without rotation, every
 // texel inside the level; the offset goes to `copy`.
 bool FindsTexelCopy(const Triangle& t, const Pipeline& pipeline, TexelCopy& copy) {
-  if (t.perspective) return false;
+  if (t.perspective || pipeline.MaskStage()) return false;
   const Stage* stage = pipeline.SpriteStage();
   if (!stage || stage->texture.coarseWeight > 0) return false;
   const unsigned set = stage->texture.set;
   if (static_cast<int>(set) >= t.texSets) return false;
   if (!SameDiffuse(t)) return false;
   const LevelView& level = stage->texture.fine;
-  // The texel coordinate over the screen, a plane through the vertices.
-  const double area = (static_cast<double>(t.b.x) - t.a.x) * (static_cast<double>(t.c.y) - t.a.y) -
-                      (static_cast<double>(t.c.x) - t.a.x) * (static_cast<double>(t.b.y) - t.a.y);
   auto offset = [&](int k, double size, bool alongX, int lo, int hi, int otherLo, int otherHi,
                     int& whole) {
-    const double qa = t.a.tex[set][k] * size, qb = t.b.tex[set][k] * size,
-                 qc = t.c.tex[set][k] * size;
-    const double gx = ((qb - qa) * (static_cast<double>(t.c.y) - t.a.y) -
-                       (qc - qa) * (static_cast<double>(t.b.y) - t.a.y)) /
-                      area;
-    const double gy = ((qc - qa) * (static_cast<double>(t.b.x) - t.a.x) -
-                       (qb - qa) * (static_cast<double>(t.c.x) - t.a.x)) /
-                      area;
+    const Plane plane = PlaneOf(t, set, k);
     // Texel coordinate minus the pixel's own coordinate, less half a texel.
-    auto excess = [&](int x, int y) {
-      return qa + gx * (x - t.a.x) + gy * (y - t.a.y) - (alongX ? x : y) - 0.5;
-    };
+    auto excess = [&](int x, int y) { return plane.At(x, y) * size - (alongX ? x : y) - 0.5; };
     const int xs[2] = {alongX ? lo : otherLo, alongX ? hi : otherHi};
     const int ys[2] = {alongX ? otherLo : lo, alongX ? otherHi : hi};
     const double start = excess(xs[0], ys[0]);
@@ -722,14 +1028,17 @@ bool FindsTexelCopy(const Triangle& t, const Pipeline& pipeline, TexelCopy& copy
 }
 
 template <BlendKind K>
-void Paint(const Triangle& t, const Pipeline& pipeline, const RenderTarget& target) {
+void Paint(const Triangle& t, Pipeline& pipeline, const RenderTarget& target) {
   TexelCopy copy{};
   const Stage* sprite = pipeline.SpriteStage();
   if (FindsTexelCopy(t, pipeline, copy)) {
     PaintCopy<K>(t, pipeline, copy, target);
-  } else if (sprite && !t.perspective && static_cast<int>(sprite->texture.set) < t.texSets &&
-             SameDiffuse(t)) {
-    PaintSampled<K>(t, pipeline, *sprite, ToVec(t.a.diffuse), target);
+    return;
+  }
+  pipeline.UnpackTextures();
+  if (sprite && !t.perspective && static_cast<int>(sprite->texture.set) < t.texSets &&
+      SameDiffuse(t)) {
+    PaintSampled<K>(t, pipeline, *sprite, pipeline.MaskStage(), ToVec(t.a.diffuse), target);
   } else {
     PaintGeneral<K>(t, pipeline, target);
   }
@@ -808,7 +1117,7 @@ void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texS
     };
     gradients[set] = TexGradient{dx(0), dy(0), dx(1), dy(1)};
   }
-  const Pipeline pipeline(state, texSets, gradients);
+  Pipeline pipeline(state, texSets, gradients);
 
   // Interpolation is perspective-correct when the vertices carry differing
   // 1/w; screen-space quads (all 1/w equal) interpolate linearly.

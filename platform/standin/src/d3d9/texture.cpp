@@ -147,7 +147,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
       pool_(pool) {
   UINT w = width, h = height;
   while (true) {
-    levels_.push_back(Level{w, h, 4 * w + padding, {}});
+    levels_.push_back(Level{w, h, 4 * w + padding, {}, false, {}, {}, false, false});
     levels_.back().bytes.assign(size_t{levels_.back().pitch} * h, 0);
     if ((w == 1 && h == 1) || levels_.size() == levels) break;
     w = std::max(1u, w / 2);
@@ -160,7 +160,12 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
 }
 
 void Texture::OnDead() {
-  for (Level& level : levels_) std::vector<uint8_t>().swap(level.bytes);
+  for (Level& level : levels_) {
+    std::vector<uint8_t>().swap(level.bytes);
+    std::vector<uint8_t>().swap(level.clearAround);
+    std::vector<float>().swap(level.unpacked);
+    level.clearAroundFresh = level.unpackedFresh = false;
+  }
   if (pool_ == D3DPOOL_DEFAULT) CountDefaultPool(ownerSerial_, -1);
 }
 
@@ -284,6 +289,7 @@ HRESULT Texture::Lock(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect) 
   lockedRect->Pitch = 0;
   Level& l = levels_[level];
   if (l.locked) return D3DERR_INVALIDCALL;
+  l.clearAroundFresh = l.unpackedFresh = false;
   RECT area{0, 0, static_cast<LONG>(l.width), static_cast<LONG>(l.height)};
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
