@@ -95,7 +95,8 @@ struct QuadCase {
   // Texels outside the ellipse inscribed in each level (the sprite's and
   // the mask's) get alpha 0 and keep their colour, as a dial's corners do.
   bool clearCorners = false;
-  float farRhw = 1;  // 1/w of the right-hand corners
+  bool someAlpha = false;  // no texel of the sprite fully clear
+  float farRhw = 1;        // 1/w of the right-hand corners
   D3DVIEWPORT9 viewport{0, 0, 96, 72, 0, 1};
   int allowed = 0;  // largest difference allowed in a channel
 };
@@ -114,16 +115,17 @@ class RasterReference : public testing::Test {
   }
 
   IDirect3DTexture9* MakeTexture(unsigned width, unsigned height, unsigned levels, D3DFORMAT format,
-                                 unsigned seed, bool clearCorners) {
+                                 unsigned seed, bool clearCorners, bool someAlpha = false) {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(
         device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
         D3D_OK);
-    Fill(texture, seed, clearCorners);
+    Fill(texture, seed, clearCorners, someAlpha);
     return texture;
   }
 
-  static void Fill(IDirect3DTexture9* texture, unsigned seed, bool clearCorners) {
+  static void Fill(IDirect3DTexture9* texture, unsigned seed, bool clearCorners,
+                   bool someAlpha = false) {
     for (unsigned level = 0; level < texture->GetLevelCount(); ++level) {
       D3DSURFACE_DESC desc{};
       texture->GetLevelDesc(level, &desc);
@@ -133,7 +135,8 @@ class RasterReference : public testing::Test {
         for (unsigned x = 0; x < desc.Width; ++x) {
           const double ex = (x + 0.5) / desc.Width - 0.5, ey = (y + 0.5) / desc.Height - 0.5;
           const bool corner = clearCorners && ex * ex + ey * ey > 0.25;
-          const uint32_t texel = Pattern(x, y, level + seed) & (corner ? 0x00ffffffu : ~0u);
+          const uint32_t texel = (Pattern(x, y, level + seed) | (someAlpha ? 0x20000000u : 0)) &
+                                 (corner ? 0x00ffffffu : ~0u);
           std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch + 4 * x,
                       &texel, 4);
         }
@@ -143,7 +146,7 @@ class RasterReference : public testing::Test {
 
   void SetStates(const QuadCase& c) {
     IDirect3DTexture9* texture =
-        MakeTexture(c.texWidth, c.texHeight, c.levels, c.format, 0, c.clearCorners);
+        MakeTexture(c.texWidth, c.texHeight, c.levels, c.format, 0, c.clearCorners, c.someAlpha);
     device->SetTexture(0, texture);
     texture->Release();
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -268,6 +271,11 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .blend = false,
        .allowed = 1},
       {.name = "point sampled, unscaled", .magFilter = D3DTEXF_POINT, .minFilter = D3DTEXF_POINT},
+      {.name = "unscaled, written unblended, alpha test GREATEREQUAL 0x80",
+       .blend = false,
+       .alphaFunc = D3DCMP_GREATEREQUAL,
+       .alphaRef = 0x80,
+       .someAlpha = true},
       {.name = "part of a strip of digits",
        .u0 = 0.25f,
        .v0 = 0.5f,
@@ -298,6 +306,15 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .height = 62,
        .texWidth = 34,
        .texHeight = 25},
+      {.name = "scaled up twice, a column of centres on the last texels' centres",
+       .x = 10,
+       .y = 4,
+       .width = 64,
+       .height = 64,
+       .u0 = 1.0f / 128,
+       .u1 = 1 + 1.0f / 128,
+       .texWidth = 32,
+       .texHeight = 32},
       {.name = "scaled down, linear between mip levels",
        .width = 30,
        .height = 22,
@@ -369,6 +386,15 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .texWidth = 64,
        .texHeight = 16,
        .diffuse = 0x80FFFFFF,
+       .clearCorners = true},
+      {.name = "dial with clear corners scaled up 2.5 times, faded",
+       .x = 4,
+       .y = 2,
+       .width = 85,
+       .height = 62,
+       .texWidth = 34,
+       .texHeight = 25,
+       .diffuse = 0xA0FFFFFF,
        .clearCorners = true},
       {.name = "clear corners, point sampled, scaled up",
        .x = 4,

@@ -798,6 +798,42 @@ struct LinearStage {
   bool passable;  // whether clear samples may be passed by
 };
 
+// Pixels `from` to `to` of a row whose texture coordinate v stays put, of a
+// sprite with one level and no mask, every sample inside the level: the
+// texel rows, their weight and the clear map's row are the row's own, and
+// each pixel works out only its column, with the arithmetic of
+// LinearLevel's Sample. Returns the pixel after `to`.
+template <BlendKind K, typename U>
+int AlongTexelRow(const Pipeline& pipeline, const LinearLevel& level, bool passable, Vec4 diffuse,
+                  uint32_t* row, int from, int to, U uAt, float v) {
+  const Blending& blending = pipeline.Blend();
+  const float tv = v * level.h, fy = tv - 0.5f;
+  const int y = static_cast<int>(fy);
+  const float sy = fy - static_cast<float>(y);
+  const size_t below = 4 * static_cast<size_t>(level.width);
+  const float* texels = level.texels + below * static_cast<size_t>(y);
+  const uint8_t* clear = passable ? level.clear + static_cast<size_t>(level.width) *
+                                                      static_cast<size_t>(static_cast<int>(tv))
+                                  : nullptr;
+  for (int x = from; x <= to; ++x) {
+    const float tu = uAt(x) * level.w;
+    if (clear && clear[static_cast<int>(tu)]) continue;
+    const float fx = tu - 0.5f;
+    const int column = static_cast<int>(fx);
+    const float sx = fx - static_cast<float>(column);
+    const float* p = texels + 4 * static_cast<size_t>(column);
+    Vec4 t00, t10, t01, t11;
+    std::memcpy(&t00, p, sizeof t00);
+    std::memcpy(&t10, p + 4, sizeof t10);
+    std::memcpy(&t01, p + below, sizeof t01);
+    std::memcpy(&t11, p + below + 4, sizeof t11);
+    const Vec4 shaded = Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy) * diffuse;
+    if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
+    row[x] = blending.Apply<K>(shaded, row[x]);
+  }
+  return to + 1;
+}
+
 // The linear path's pixels, with the stages' shapes fixed at compile time:
 // whether the sprite blends two levels, whether a mask follows.
 template <BlendKind K, bool Coarse, bool Masked>
@@ -861,6 +897,18 @@ void PaintLinear(const Triangle& t, const Pipeline& pipeline, const LinearStage&
                while (to >= from && !inside(to)) --to;
                for (int x = first; x <= last; ++x) {
                  if (x == from) {
+                   if constexpr (!Coarse && !Masked) {
+                     // A row of an unturned sprite keeps its texel row.
+                     if (pv.dx == 0) {
+                       x = AlongTexelRow<K>(
+                           pipeline, sprite.fine, sprite.passable, diffuse, row, x, to,
+                           [&](int at) {
+                             const double step = at - first;
+                             return static_cast<float>(u0 + pu.dx * step);
+                           },
+                           static_cast<float>(v0));
+                     }
+                   }
                    for (; x <= to; ++x) {
                      float u, v;
                      at(x, u, v);
