@@ -1,6 +1,7 @@
 // The HUD author's checker over fuzzed settings and HUD files: no input may
 // crash it, and every finding points at a line that exists.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -31,9 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   Require(OpenGameFolder(FuzzGameFolder(), folder, error), "the game folder opens");
   std::string car = IsSafeCarName(game.carName) ? game.carName : std::string();
+  // Findings come many to a file: each file is counted once.
+  std::map<std::string, int> linesOfFile;
   for (const Finding& finding : CheckGame(folder, car)) {
     Require(!finding.message.empty(), "a finding says something");
-    int lines = LinesOf(finding.file);
+    auto [counted, isNew] = linesOfFile.emplace(finding.file, 0);
+    if (isNew) counted->second = LinesOf(finding.file);
+    int lines = counted->second;
     Require(finding.line >= 1 && finding.line <= std::max(lines, 1),
             "a finding points at a line of its file");
   }
