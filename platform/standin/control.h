@@ -112,6 +112,9 @@ IDirect3DDevice9* CreateDevice(unsigned width, unsigned height, HWND focusWindow
 void DestroyDevice(IDirect3DDevice9* device);
 
 uint32_t Pixel(IDirect3DDevice9* device, int x, int y);
+// The back buffer itself, row after row with nothing between them, for
+// readers of whole frames.
+const uint32_t* BackBufferPixels(IDirect3DDevice9* device);
 unsigned BackBufferWidth(IDirect3DDevice9* device);
 unsigned BackBufferHeight(IDirect3DDevice9* device);
 bool SavePng(IDirect3DDevice9* device, const std::string& path);

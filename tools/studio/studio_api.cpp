@@ -146,15 +146,20 @@ void CopyPixels() {
   s.width = static_cast<int>(standin::BackBufferWidth(device));
   s.height = static_cast<int>(standin::BackBufferHeight(device));
   s.pixels.resize(size_t{4} * static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+  // The canvas takes bytes in the order red, green, blue, alpha; the back
+  // buffer's words hold them as A8R8G8B8. Its alpha is what blending left
+  // there, which the game never shows; a canvas would, so every pixel is
+  // made opaque.
+  const uint32_t* in = standin::BackBufferPixels(device);
   uint8_t* out = s.pixels.data();
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x, out += 4) {
-      const uint32_t argb = standin::Pixel(device, x, y);
-      out[0] = static_cast<uint8_t>(argb >> 16);
-      out[1] = static_cast<uint8_t>(argb >> 8);
-      out[2] = static_cast<uint8_t>(argb);
-      out[3] = static_cast<uint8_t>(argb >> 24);
-    }
+  const size_t count = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+  for (size_t i = 0; i < count; ++i, out += 4) {
+    const uint32_t argb = in[i];
+    out[0] = static_cast<uint8_t>(argb >> 16);
+    out[1] = static_cast<uint8_t>(argb >> 8);
+    out[2] = static_cast<uint8_t>(argb);
+    out[3] = 0xff;
+  }
 }
 
 std::string ValueText(const TelemetrySlot& slot, ScriptedGame& game) {

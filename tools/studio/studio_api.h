@@ -57,7 +57,8 @@ double dw_studio_script_dt(int row, double fallbackMs);
 // drawn over it.
 void dw_studio_draw(double frameMs, int outline);
 // The frame just drawn: width * height pixels, 4 bytes each in R, G, B, A
-// order (ready for ImageData), rows top to bottom.
+// order (ready for ImageData), rows top to bottom, every alpha 255 as the
+// screen shows it.
 const uint8_t* dw_studio_pixels();
 int dw_studio_width();
 int dw_studio_height();

@@ -163,13 +163,9 @@
       canvas.width = width;
       canvas.height = height;
     }
-    // A view of the module's own pixels: no copy before the canvas's. The
-    // back buffer's alpha is what blending left there, which the game never
-    // shows; the canvas would, so every pixel is made opaque (alpha is the
-    // high byte of each little-endian word).
+    // A view of the module's own pixels, opaque already: no copy before
+    // the canvas's.
     const at = api.pixels();
-    const words = new Uint32Array(module.HEAPU8.buffer, at, width * height);
-    for (let i = 0; i < words.length; i++) words[i] |= 0xff000000;
     const view = new Uint8ClampedArray(module.HEAPU8.buffer, at, width * height * 4);
     context.putImageData(new ImageData(view, width, height), 0, 0);
   }

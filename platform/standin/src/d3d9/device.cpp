@@ -651,6 +651,10 @@ uint32_t Pixel(IDirect3DDevice9* device, int x, int y) {
   return d->Pixels()[static_cast<size_t>(y) * d->Width() + static_cast<size_t>(x)];
 }
 
+const uint32_t* BackBufferPixels(IDirect3DDevice9* device) {
+  return static_cast<const Device*>(device)->Pixels();
+}
+
 unsigned BackBufferWidth(IDirect3DDevice9* device) {
   return static_cast<const Device*>(device)->Width();
 }
