@@ -98,6 +98,18 @@ Vec4 Fetch(const TextureView& t, const LevelView& level, int x, int y) {
       t.opaque);
 }
 
+// The linear filter over the texel of floats at `p`, the one to its right
+// and the two `below` floats further on: along the rows by `sx`, then
+// between them by `sy`.
+inline Vec4 Bilinear(const float* p, size_t below, float sx, float sy) {
+  Vec4 t00, t10, t01, t11;
+  std::memcpy(&t00, p, sizeof t00);
+  std::memcpy(&t10, p + 4, sizeof t10);
+  std::memcpy(&t01, p + below, sizeof t01);
+  std::memcpy(&t11, p + below + 4, sizeof t11);
+  return Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
+}
+
 // A linear sample at texel coordinates (tu, tv) from the level's floats,
 // when its four texels lie inside the level: floor is then a truncation and
 // the weights need no clamping. False elsewhere, and before the floats are
@@ -109,14 +121,8 @@ inline bool LinearInside(const LevelView& level, float tu, float tv, Vec4& out) 
     return false;
   const int x = static_cast<int>(fx), y = static_cast<int>(fy);
   const float sx = fx - static_cast<float>(x), sy = fy - static_cast<float>(y);
-  const float* p = level.unpacked + 4 * (static_cast<size_t>(level.width) * y + x);
   const size_t below = 4 * static_cast<size_t>(level.width);
-  Vec4 t00, t10, t01, t11;
-  std::memcpy(&t00, p, sizeof t00);
-  std::memcpy(&t10, p + 4, sizeof t10);
-  std::memcpy(&t01, p + below, sizeof t01);
-  std::memcpy(&t11, p + below + 4, sizeof t11);
-  out = Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
+  out = Bilinear(level.unpacked + below * y + 4 * static_cast<size_t>(x), below, sx, sy);
   return true;
 }
 
@@ -767,14 +773,8 @@ struct LinearLevel {
       return SampleTexels(*texture, *view, tu, tv);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const float sx = fx - static_cast<float>(x), sy = fy - static_cast<float>(y);
-    const float* p = texels + 4 * (static_cast<size_t>(width) * y + x);
     const size_t below = 4 * static_cast<size_t>(width);
-    Vec4 t00, t10, t01, t11;
-    std::memcpy(&t00, p, sizeof t00);
-    std::memcpy(&t10, p + 4, sizeof t10);
-    std::memcpy(&t01, p + below, sizeof t01);
-    std::memcpy(&t11, p + below + 4, sizeof t11);
-    return Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy);
+    return Bilinear(texels + below * y + 4 * static_cast<size_t>(x), below, sx, sy);
   }
 
   const float* texels = nullptr;
@@ -821,13 +821,7 @@ int AlongTexelRow(const Pipeline& pipeline, const LinearLevel& level, bool passa
     const float fx = tu - 0.5f;
     const int column = static_cast<int>(fx);
     const float sx = fx - static_cast<float>(column);
-    const float* p = texels + 4 * static_cast<size_t>(column);
-    Vec4 t00, t10, t01, t11;
-    std::memcpy(&t00, p, sizeof t00);
-    std::memcpy(&t10, p + 4, sizeof t10);
-    std::memcpy(&t01, p + below, sizeof t01);
-    std::memcpy(&t11, p + below + 4, sizeof t11);
-    const Vec4 shaded = Lerp(Lerp(t00, t10, sx), Lerp(t01, t11, sx), sy) * diffuse;
+    const Vec4 shaded = Bilinear(texels + 4 * static_cast<size_t>(column), below, sx, sy) * diffuse;
     if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
     row[x] = blending.Apply<K>(shaded, row[x]);
   }
