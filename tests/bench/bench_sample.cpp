@@ -25,15 +25,7 @@ BenchSample::BenchSample(const char* name) {
   standin::SetGameFolder(folder_);
   device = standin::CreateDevice(1920, 1080);
   game.device = device;
-  game.rpm = 7150;
-  game.redline = 7500;
-  game.speed = 187.4f;
-  game.gear = 4;
-  game.boost = 12.5f;
-  game.nos = 0.72f;
-  game.nosCount = 2;
-  game.speedbreaker = 0.35f;
-  game.hasBoost = game.hasNos = game.hasNosCount = true;
+  game.ShowShowcase();
   CurrentGame = &game;
 }
 

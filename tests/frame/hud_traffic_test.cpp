@@ -22,14 +22,7 @@ class HudTraffic : public RenderFixture {
     UseDevice(640, 360);
     // The calls are what is looked at, not the pixels.
     standin::SetRasterization(false);
-    game.rpm = 7150;
-    game.redline = 7500;
-    game.speed = 187.4f;
-    game.gear = 4;
-    game.boost = 12.5f;
-    game.nos = 0.72f;
-    game.nosCount = 2;
-    game.hasBoost = game.hasNos = game.hasNosCount = true;
+    game.ShowShowcase();
     LoadConfig();
     hud = std::make_unique<HUD>(device);
     ASSERT_TRUE(standin::MessageBoxes().empty());

@@ -530,15 +530,8 @@ std::vector<uint32_t> DefaultHudFrame(unsigned width, unsigned height) {
   IDirect3DDevice9* device = standin::CreateDevice(width, height);
   ScriptedGame game;
   game.device = device;
+  game.ShowShowcase();
   game.rpm = 5000;
-  game.redline = 7500;
-  game.speed = 187.4f;
-  game.gear = 4;
-  game.boost = 12.5f;
-  game.nos = 0.72f;
-  game.nosCount = 2;
-  game.speedbreaker = 0.35f;
-  game.hasBoost = game.hasNos = game.hasNosCount = true;
   CurrentGame = &game;
   std::vector<uint32_t> pixels;
   {

@@ -55,3 +55,15 @@ bool ScriptedGame::Set(const std::string& name, const std::string& value) {
   return slot && std::visit([&](auto binding) { return Parse(value, this->*binding.field); },
                             slot->binding);
 }
+
+void ScriptedGame::ShowShowcase() {
+  rpm = 7150;
+  redline = 7500;
+  speed = 187.4f;
+  gear = 4;
+  boost = 12.5f;
+  nos = 0.72f;
+  nosCount = 2;
+  speedbreaker = 0.35f;
+  hasBoost = hasNos = hasNosCount = true;
+}

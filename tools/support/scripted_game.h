@@ -33,6 +33,11 @@ class ScriptedGame : public Game::BaseGame {
   // number.
   bool Set(const std::string& name, const std::string& value);
 
+  // The telemetry of the showcase picture (make preview): 7,150 of 7,500
+  // rpm in the game's gear 4, 187.4 km/h, 12.5 boost, nitrous at 72 % with
+  // two charges, the speedbreaker at 35 %.
+  void ShowShowcase();
+
   IDirect3DDevice9* device = nullptr;
   float rpm = 0, redline = 0, speed = 0, boost = 0, nos = 0, speedbreaker = 0, shake = 0;
   int gear = 0, nosCount = 0;
