@@ -15,10 +15,15 @@ namespace {
 
 using raster::AlphaByte;
 using raster::AtMostOne;
+using raster::ChannelBytes;
 using raster::kAlpha;
+using raster::PackFour;
 using raster::PackV;
+using raster::Quad;
 using raster::Splat;
 using raster::SplatAlpha;
+using raster::UInt4;
+using raster::UnpackFour;
 using raster::UnpackV;
 using raster::Vec4;
 
@@ -31,7 +36,7 @@ uint32_t ToByte(float value) {
 
 Vec4 ToVec(const Color& c) { return Vec4{c.b, c.g, c.r, c.a}; }
 
-Vec4 Lerp(Vec4 a, Vec4 b, float t) { return a + (b - a) * Splat(t); }
+[[gnu::always_inline]] inline Vec4 Lerp(Vec4 a, Vec4 b, float t) { return a + (b - a) * Splat(t); }
 
 // floor(t) as a texel index; coordinates far outside any texture (or not a
 // number) are pulled in before the conversion.
@@ -101,7 +106,7 @@ Vec4 Fetch(const TextureView& t, const LevelView& level, int x, int y) {
 // The linear filter over the texel of floats at `p`, the one to its right
 // and the two `below` floats further on: along the rows by `sx`, then
 // between them by `sy`.
-inline Vec4 Bilinear(const float* p, size_t below, float sx, float sy) {
+[[gnu::always_inline]] inline Vec4 Bilinear(const float* p, size_t below, float sx, float sy) {
   Vec4 t00, t10, t01, t11;
   std::memcpy(&t00, p, sizeof t00);
   std::memcpy(&t10, p + 4, sizeof t10);
@@ -350,6 +355,32 @@ struct Blending {
     return (written & mask) | (destination & ~mask);
   }
 
+  // Apply for four neighbouring pixels, `source` channel by channel; the
+  // general blend goes pixel by pixel.
+  template <BlendKind K>
+  [[gnu::always_inline]] UInt4 ApplyFour(const Quad& source, UInt4 destination) const {
+    UInt4 written;
+    if constexpr (K == BlendKind::Write) {
+      written = PackFour(source);
+    } else if constexpr (K == BlendKind::OverAlpha || K == BlendKind::OverColor) {
+      const Quad dst = UnpackFour(destination);
+      const Vec4 a = source.channel[kAlpha];
+      Quad out;
+      for (int c = 0; c < 4; ++c) {
+        const Vec4 kept = K == BlendKind::OverAlpha ? Splat(1) - a : Splat(1) - source.channel[c];
+        out.channel[c] = source.channel[c] * a + dst.channel[c] * kept;
+      }
+      written = PackFour(out);
+    } else {
+      for (int i = 0; i < 4; ++i) {
+        const Vec4 pixel{source.channel[0][i], source.channel[1][i], source.channel[2][i],
+                         source.channel[3][i]};
+        written[i] = Mixed(pixel, destination[i]);
+      }
+    }
+    return (written & mask) | (destination & ~mask);
+  }
+
   bool enabled;
   bool separate;
   DWORD src;
@@ -375,7 +406,10 @@ class Pipeline {
     const bool alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
     const DWORD alphaFunc = state.render[D3DRS_ALPHAFUNC];
     const uint32_t alphaRef = state.render[D3DRS_ALPHAREF] & 0xff;
-    for (uint32_t a = 0; a < 256; ++a) passes_[a] = !alphaTest || Compare(alphaFunc, a, alphaRef);
+    for (uint32_t a = 0; a < 256; ++a) {
+      passes_[a] = !alphaTest || Compare(alphaFunc, a, alphaRef);
+      passMask_[a] = passes_[a] ? ~0u : 0u;
+    }
     for (int i = 0; i < StageCount; ++i) {
       const auto& ts = state.stage[i];
       if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -506,6 +540,11 @@ class Pipeline {
   }
 
   bool AlphaPasses(uint32_t alphaByte) const { return passes_[alphaByte]; }
+  // All ones in the lanes whose alpha bytes the test passes, else zero.
+  UInt4 AlphaPassesFour(UInt4 alphaBytes) const {
+    return UInt4{passMask_[alphaBytes[0]], passMask_[alphaBytes[1]], passMask_[alphaBytes[2]],
+                 passMask_[alphaBytes[3]]};
+  }
   const Blending& Blend() const { return blending_; }
   // Whether the alpha test lets every alpha through.
   bool AllPass() const {
@@ -539,6 +578,7 @@ class Pipeline {
   Blending blending_;
   Vec4 factor_;
   std::array<bool, 256> passes_{};
+  std::array<uint32_t, 256> passMask_{};
 };
 
 // ---- Edges -------------------------------------------------------------
@@ -759,7 +799,7 @@ struct LinearLevel {
   // Whether the texel under texel coordinates (tu, tv) is clear with its
   // neighbours (ClearTexel). Needs the clear map.
   template <bool Inside>
-  bool Clear(float tu, float tv) const {
+  [[gnu::always_inline]] bool Clear(float tu, float tv) const {
     if (!Inside && !(tu >= 0 && tu < w && tv >= 0 && tv < h)) return false;
     return clear[static_cast<size_t>(static_cast<int>(tv)) * static_cast<size_t>(width) +
                  static_cast<size_t>(static_cast<int>(tu))] != 0;
@@ -767,7 +807,7 @@ struct LinearLevel {
 
   // SampleTexels, with LinearInside's reading in line.
   template <bool Inside>
-  Vec4 Sample(float tu, float tv) const {
+  [[gnu::always_inline]] Vec4 Sample(float tu, float tv) const {
     const float fx = tu - 0.5f, fy = tv - 0.5f;
     if (!Inside && !(texels && fx >= 0 && fy >= 0 && fx < lastX && fy < lastY))
       return SampleTexels(*texture, *view, tu, tv);
@@ -798,74 +838,140 @@ struct LinearStage {
   bool passable;  // whether clear samples may be passed by
 };
 
+// A pixel shaded `shaded`, through the alpha test and the blend.
+template <BlendKind K>
+inline void BlendOne(const Pipeline& pipeline, Vec4 shaded, uint32_t& out) {
+  if (pipeline.AlphaPasses(AlphaByte(shaded))) out = pipeline.Blend().Apply<K>(shaded, out);
+}
+
+// Pixels `from` to `to` of a row through BlendOne, four neighbours at a
+// time where they fit. `shader` gives a pixel's sampling coordinates
+// (At), whether those read clear texels only (PassedBy) and its colour
+// (Colour). A group of four with any pixel to draw samples all four
+// without branching, and blends what it keeps.
+template <BlendKind K, typename Shader>
+void BlendRun(const Pipeline& pipeline, uint32_t* row, int from, int to, const Shader& shader) {
+  int x = from;
+  for (; x + 3 <= to; x += 4) {
+    const auto c0 = shader.At(x), c1 = shader.At(x + 1), c2 = shader.At(x + 2),
+               c3 = shader.At(x + 3);
+    const UInt4 keep{shader.PassedBy(c0) ? 0u : ~0u, shader.PassedBy(c1) ? 0u : ~0u,
+                     shader.PassedBy(c2) ? 0u : ~0u, shader.PassedBy(c3) ? 0u : ~0u};
+    if (!(keep[0] | keep[1] | keep[2] | keep[3])) continue;
+    const Quad quad = raster::Transpose(shader.Colour(c0), shader.Colour(c1), shader.Colour(c2),
+                                        shader.Colour(c3));
+    const UInt4 pass = keep & pipeline.AlphaPassesFour(ChannelBytes(quad.channel[kAlpha]));
+    if (!(pass[0] | pass[1] | pass[2] | pass[3])) continue;
+    UInt4 dst;
+    std::memcpy(&dst, row + x, sizeof dst);
+    const UInt4 blended = pipeline.Blend().ApplyFour<K>(quad, dst);
+    const UInt4 result = (blended & pass) | (dst & ~pass);
+    std::memcpy(row + x, &result, sizeof result);
+  }
+  for (; x <= to; ++x) {
+    const auto c = shader.At(x);
+    if (!shader.PassedBy(c)) BlendOne<K>(pipeline, shader.Colour(c), row[x]);
+  }
+}
+
 // Pixels `from` to `to` of a row whose texture coordinate v stays put, of a
 // sprite with one level and no mask, every sample inside the level: the
 // texel rows, their weight and the clear map's row are the row's own, and
 // each pixel works out only its column, with the arithmetic of
-// LinearLevel's Sample. Returns the pixel after `to`.
+// LinearLevel's Sample.
 template <BlendKind K, typename U>
-int AlongTexelRow(const Pipeline& pipeline, const LinearLevel& level, bool passable, Vec4 diffuse,
-                  uint32_t* row, int from, int to, U uAt, float v) {
-  const Blending& blending = pipeline.Blend();
+void AlongTexelRow(const Pipeline& pipeline, const LinearLevel& level, bool passable, Vec4 diffuse,
+                   uint32_t* row, int from, int to, U uAt, float v) {
+  struct Shader {
+    [[gnu::always_inline]] float At(int x) const { return uAt(x) * level.w; }
+    [[gnu::always_inline]] bool PassedBy(float tu) const {
+      return clear && clear[static_cast<int>(tu)];
+    }
+    [[gnu::always_inline]] Vec4 Colour(float tu) const {
+      const float fx = tu - 0.5f;
+      const int column = static_cast<int>(fx);
+      const float sx = fx - static_cast<float>(column);
+      return Bilinear(texels + 4 * static_cast<size_t>(column), below, sx, sy) * diffuse;
+    }
+    const U& uAt;
+    const LinearLevel& level;
+    const float* texels;
+    const uint8_t* clear;
+    size_t below;
+    float sy;
+    Vec4 diffuse;
+  };
   const float tv = v * level.h, fy = tv - 0.5f;
   const int y = static_cast<int>(fy);
-  const float sy = fy - static_cast<float>(y);
   const size_t below = 4 * static_cast<size_t>(level.width);
-  const float* texels = level.texels + below * static_cast<size_t>(y);
   const uint8_t* clear = passable ? level.clear + static_cast<size_t>(level.width) *
                                                       static_cast<size_t>(static_cast<int>(tv))
                                   : nullptr;
-  for (int x = from; x <= to; ++x) {
-    const float tu = uAt(x) * level.w;
-    if (clear && clear[static_cast<int>(tu)]) continue;
-    const float fx = tu - 0.5f;
-    const int column = static_cast<int>(fx);
-    const float sx = fx - static_cast<float>(column);
-    const Vec4 shaded = Bilinear(texels + 4 * static_cast<size_t>(column), below, sx, sy) * diffuse;
-    if (!pipeline.AlphaPasses(AlphaByte(shaded))) continue;
-    row[x] = blending.Apply<K>(shaded, row[x]);
-  }
-  return to + 1;
+  BlendRun<K>(pipeline, row, from, to,
+              Shader{uAt, level, level.texels + below * static_cast<size_t>(y), clear, below,
+                     fy - static_cast<float>(y), diffuse});
 }
 
+// Texel coordinates of one pixel in each level that the linear path reads.
+struct LinearCoords {
+  float fu, fv, cu, cv;    // the sprite's levels
+  float mu, mv, mcu, mcv;  // the mask's
+};
+
 // The linear path's pixels, with the stages' shapes fixed at compile time:
-// whether the sprite blends two levels, whether a mask follows.
+// whether the sprite blends two levels, whether a mask follows; Inside
+// where every level's texel coordinates are known to lie inside it.
+template <bool Coarse, bool Masked, bool Inside>
+struct LinearShader {
+  // The pixel's coordinates, from texture coordinates (u, v).
+  [[gnu::always_inline]] LinearCoords At(float u, float v) const {
+    LinearCoords c{};
+    c.fu = u * sprite.fine.w, c.fv = v * sprite.fine.h;
+    if constexpr (Coarse) c.cu = u * sprite.coarse.w, c.cv = v * sprite.coarse.h;
+    if constexpr (Masked) {
+      c.mu = u * mask.fine.w, c.mv = v * mask.fine.h;
+      if (maskCoarse) c.mcu = u * mask.coarse.w, c.mcv = v * mask.coarse.h;
+    }
+    return c;
+  }
+
+  [[gnu::always_inline]] bool PassedBy(const LinearCoords& c) const {
+    if (sprite.passable && sprite.fine.template Clear<Inside>(c.fu, c.fv) &&
+        (!Coarse || sprite.coarse.template Clear<Inside>(c.cu, c.cv)))
+      return true;
+    return Masked && mask.passable && mask.fine.template Clear<Inside>(c.mu, c.mv) &&
+           (!maskCoarse || mask.coarse.template Clear<Inside>(c.mcu, c.mcv));
+  }
+
+  [[gnu::always_inline]] Vec4 Colour(const LinearCoords& c) const {
+    Vec4 texel = sprite.fine.template Sample<Inside>(c.fu, c.fv);
+    if constexpr (Coarse)
+      texel = Lerp(texel, sprite.coarse.template Sample<Inside>(c.cu, c.cv), sprite.coarseWeight);
+    Vec4 shaded = texel * diffuse;
+    if constexpr (Masked) {
+      Vec4 masking = mask.fine.template Sample<Inside>(c.mu, c.mv);
+      if (maskCoarse)
+        masking =
+            Lerp(masking, mask.coarse.template Sample<Inside>(c.mcu, c.mcv), mask.coarseWeight);
+      shaded[kAlpha] = masking[kAlpha] * shaded[kAlpha];
+    }
+    return shaded;
+  }
+
+  const LinearStage& sprite;
+  const LinearStage& mask;
+  bool maskCoarse;
+  Vec4 diffuse;
+};
+
+// The pixels of a triangle whose every stage filters linearly.
 template <BlendKind K, bool Coarse, bool Masked>
 void PaintLinear(const Triangle& t, const Pipeline& pipeline, const LinearStage& sprite,
                  const LinearStage& mask, Vec4 diffuse, const Plane& pu, const Plane& pv,
                  const RenderTarget& target) {
-  const Blending& blending = pipeline.Blend();
   const bool maskCoarse = mask.coarseWeight > 0;
-  // One pixel at texture coordinates (u, v); Inside where every level's
-  // texel coordinates are known to lie inside it.
-  auto pixel = [&]<bool Inside>(uint32_t& out, float u, float v) {
-    const float fu = u * sprite.fine.w, fv = v * sprite.fine.h;
-    float cu = 0, cv = 0;
-    if constexpr (Coarse) cu = u * sprite.coarse.w, cv = v * sprite.coarse.h;
-    if (sprite.passable && sprite.fine.template Clear<Inside>(fu, fv) &&
-        (!Coarse || sprite.coarse.template Clear<Inside>(cu, cv)))
-      return;
-    float mu = 0, mv = 0, mcu = 0, mcv = 0;
-    if constexpr (Masked) {
-      mu = u * mask.fine.w, mv = v * mask.fine.h;
-      if (maskCoarse) mcu = u * mask.coarse.w, mcv = v * mask.coarse.h;
-      if (mask.passable && mask.fine.template Clear<Inside>(mu, mv) &&
-          (!maskCoarse || mask.coarse.template Clear<Inside>(mcu, mcv)))
-        return;
-    }
-    Vec4 texel = sprite.fine.template Sample<Inside>(fu, fv);
-    if constexpr (Coarse)
-      texel = Lerp(texel, sprite.coarse.template Sample<Inside>(cu, cv), sprite.coarseWeight);
-    Vec4 shaded = texel * diffuse;
-    if constexpr (Masked) {
-      Vec4 masking = mask.fine.template Sample<Inside>(mu, mv);
-      if (maskCoarse)
-        masking = Lerp(masking, mask.coarse.template Sample<Inside>(mcu, mcv), mask.coarseWeight);
-      shaded[kAlpha] = masking[kAlpha] * shaded[kAlpha];
-    }
-    if (!pipeline.AlphaPasses(AlphaByte(shaded))) return;
-    out = blending.Apply<K>(shaded, out);
-  };
+  const LinearShader<Coarse, Masked, false> edge{sprite, mask, maskCoarse, diffuse};
+  const LinearShader<Coarse, Masked, true> inner{sprite, mask, maskCoarse, diffuse};
   ForEachRun(t, target.pixels, target.width,
              [&](uint32_t* row, int y, const RowTerms&, int first, int last) {
                const double u0 = pu.At(first, y), v0 = pv.At(first, y);
@@ -889,31 +995,48 @@ void PaintLinear(const Triangle& t, const Pipeline& pipeline, const LinearStage&
                int from = first, to = last;
                while (from <= last && !inside(from)) ++from;
                while (to >= from && !inside(to)) --to;
-               for (int x = first; x <= last; ++x) {
-                 if (x == from) {
-                   if constexpr (!Coarse && !Masked) {
-                     // A row of an unturned sprite keeps its texel row.
-                     if (pv.dx == 0) {
-                       x = AlongTexelRow<K>(
-                           pipeline, sprite.fine, sprite.passable, diffuse, row, x, to,
-                           [&](int at) {
-                             const double step = at - first;
-                             return static_cast<float>(u0 + pu.dx * step);
-                           },
-                           static_cast<float>(v0));
-                     }
-                   }
-                   for (; x <= to; ++x) {
-                     float u, v;
-                     at(x, u, v);
-                     pixel.template operator()<true>(row[x], u, v);
-                   }
-                   if (x > last) break;
-                 }
+               auto outside = [&](int x) {
                  float u, v;
                  at(x, u, v);
-                 pixel.template operator()<false>(row[x], u, v);
+                 const LinearCoords c = edge.At(u, v);
+                 if (!edge.PassedBy(c)) BlendOne<K>(pipeline, edge.Colour(c), row[x]);
+               };
+               for (int x = first; x < from && x <= last; ++x) outside(x);
+               if (from <= to) {
+                 bool alongRow = false;
+                 if constexpr (!Coarse && !Masked) {
+                   // A row of an unturned sprite keeps its texel row.
+                   alongRow = pv.dx == 0;
+                   if (alongRow) {
+                     AlongTexelRow<K>(
+                         pipeline, sprite.fine, sprite.passable, diffuse, row, from, to,
+                         [&](int x) {
+                           const double step = x - first;
+                           return static_cast<float>(u0 + pu.dx * step);
+                         },
+                         static_cast<float>(v0));
+                   }
+                 }
+                 if (!alongRow) {
+                   struct Row {
+                     [[gnu::always_inline]] LinearCoords At(int x) const {
+                       float u, v;
+                       coordinates(x, u, v);
+                       return shader.At(u, v);
+                     }
+                     [[gnu::always_inline]] bool PassedBy(const LinearCoords& c) const {
+                       return shader.PassedBy(c);
+                     }
+                     [[gnu::always_inline]] Vec4 Colour(const LinearCoords& c) const {
+                       return shader.Colour(c);
+                     }
+                     const decltype(at)& coordinates;
+                     const decltype(inner)& shader;
+                   };
+                   BlendRun<K>(pipeline, row, from, to, Row{at, inner});
+                 }
                }
+               for (int x = std::max(from, to + 1); x <= last; ++x) outside(x);
              });
 }
 
