@@ -874,42 +874,70 @@ void BlendRun(const Pipeline& pipeline, uint32_t* row, int from, int to, const S
   }
 }
 
+// One level's texel row under a row of pixels whose texture coordinate v
+// stays put, every sample inside the level: LinearLevel's Clear and Sample
+// with the row's part worked out once, so that each pixel works out only
+// its column.
+struct TexelRow {
+  TexelRow(const LinearLevel& level, float v, bool passable) : w(level.w) {
+    const float tv = v * level.h, fy = tv - 0.5f;
+    const int y = static_cast<int>(fy);
+    below = 4 * static_cast<size_t>(level.width);
+    texels = level.texels + below * static_cast<size_t>(y);
+    sy = fy - static_cast<float>(y);
+    if (passable)
+      clear = level.clear +
+              static_cast<size_t>(level.width) * static_cast<size_t>(static_cast<int>(tv));
+  }
+
+  [[gnu::always_inline]] bool Clear(float tu) const { return clear[static_cast<int>(tu)] != 0; }
+
+  [[gnu::always_inline]] Vec4 Sample(float tu) const {
+    const float fx = tu - 0.5f;
+    const int column = static_cast<int>(fx);
+    const float sx = fx - static_cast<float>(column);
+    return Bilinear(texels + 4 * static_cast<size_t>(column), below, sx, sy);
+  }
+
+  float w;
+  const float* texels;
+  const uint8_t* clear = nullptr;
+  size_t below;
+  float sy;
+};
+
 // Pixels `from` to `to` of a row whose texture coordinate v stays put, of a
-// sprite with one level and no mask, every sample inside the level: the
-// texel rows, their weight and the clear map's row are the row's own, and
-// each pixel works out only its column, with the arithmetic of
-// LinearLevel's Sample.
-template <BlendKind K, typename U>
-void AlongTexelRow(const Pipeline& pipeline, const LinearLevel& level, bool passable, Vec4 diffuse,
-                   uint32_t* row, int from, int to, U uAt, float v) {
+// sprite without a mask, every sample inside its levels, with LinearShader's
+// arithmetic.
+template <BlendKind K, bool Coarse, typename U>
+void AlongTexelRow(const Pipeline& pipeline, const LinearStage& sprite, Vec4 diffuse, uint32_t* row,
+                   int from, int to, U uAt, float v) {
+  struct Columns {
+    float fine, coarse;
+  };
   struct Shader {
-    [[gnu::always_inline]] float At(int x) const { return uAt(x) * level.w; }
-    [[gnu::always_inline]] bool PassedBy(float tu) const {
-      return clear && clear[static_cast<int>(tu)];
+    [[gnu::always_inline]] Columns At(int x) const {
+      const float u = uAt(x);
+      return Columns{u * fine.w, Coarse ? u * coarse.w : 0};
     }
-    [[gnu::always_inline]] Vec4 Colour(float tu) const {
-      const float fx = tu - 0.5f;
-      const int column = static_cast<int>(fx);
-      const float sx = fx - static_cast<float>(column);
-      return Bilinear(texels + 4 * static_cast<size_t>(column), below, sx, sy) * diffuse;
+    [[gnu::always_inline]] bool PassedBy(const Columns& c) const {
+      return passable && fine.Clear(c.fine) && (!Coarse || coarse.Clear(c.coarse));
+    }
+    [[gnu::always_inline]] Vec4 Colour(const Columns& c) const {
+      Vec4 texel = fine.Sample(c.fine);
+      if constexpr (Coarse) texel = Lerp(texel, coarse.Sample(c.coarse), coarseWeight);
+      return texel * diffuse;
     }
     const U& uAt;
-    const LinearLevel& level;
-    const float* texels;
-    const uint8_t* clear;
-    size_t below;
-    float sy;
+    TexelRow fine, coarse;
+    bool passable;
+    float coarseWeight;
     Vec4 diffuse;
   };
-  const float tv = v * level.h, fy = tv - 0.5f;
-  const int y = static_cast<int>(fy);
-  const size_t below = 4 * static_cast<size_t>(level.width);
-  const uint8_t* clear = passable ? level.clear + static_cast<size_t>(level.width) *
-                                                      static_cast<size_t>(static_cast<int>(tv))
-                                  : nullptr;
+  const TexelRow fine(sprite.fine, v, sprite.passable);
   BlendRun<K>(pipeline, row, from, to,
-              Shader{uAt, level, level.texels + below * static_cast<size_t>(y), clear, below,
-                     fy - static_cast<float>(y), diffuse});
+              Shader{uAt, fine, Coarse ? TexelRow(sprite.coarse, v, sprite.passable) : fine,
+                     sprite.passable, sprite.coarseWeight, diffuse});
 }
 
 // Texel coordinates of one pixel in each level that the linear path reads.
@@ -1004,12 +1032,12 @@ void PaintLinear(const Triangle& t, const Pipeline& pipeline, const LinearStage&
                for (int x = first; x < from && x <= last; ++x) outside(x);
                if (from <= to) {
                  bool alongRow = false;
-                 if constexpr (!Coarse && !Masked) {
-                   // A row of an unturned sprite keeps its texel row.
+                 if constexpr (!Masked) {
+                   // A row of an unturned sprite keeps its texel rows.
                    alongRow = pv.dx == 0;
                    if (alongRow) {
-                     AlongTexelRow<K>(
-                         pipeline, sprite.fine, sprite.passable, diffuse, row, from, to,
+                     AlongTexelRow<K, Coarse>(
+                         pipeline, sprite, diffuse, row, from, to,
                          [&](int x) {
                            const double step = x - first;
                            return static_cast<float>(u0 + pu.dx * step);
