@@ -406,10 +406,8 @@ class Pipeline {
     const bool alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
     const DWORD alphaFunc = state.render[D3DRS_ALPHAFUNC];
     const uint32_t alphaRef = state.render[D3DRS_ALPHAREF] & 0xff;
-    for (uint32_t a = 0; a < 256; ++a) {
-      passes_[a] = !alphaTest || Compare(alphaFunc, a, alphaRef);
-      passMask_[a] = passes_[a] ? ~0u : 0u;
-    }
+    for (uint32_t a = 0; a < 256; ++a)
+      passes_[a] = (!alphaTest || Compare(alphaFunc, a, alphaRef)) ? ~0u : 0u;
     for (int i = 0; i < StageCount; ++i) {
       const auto& ts = state.stage[i];
       if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -539,16 +537,16 @@ class Pipeline {
     }
   }
 
-  bool AlphaPasses(uint32_t alphaByte) const { return passes_[alphaByte]; }
+  bool AlphaPasses(uint32_t alphaByte) const { return passes_[alphaByte] != 0; }
   // All ones in the lanes whose alpha bytes the test passes, else zero.
   UInt4 AlphaPassesFour(UInt4 alphaBytes) const {
-    return UInt4{passMask_[alphaBytes[0]], passMask_[alphaBytes[1]], passMask_[alphaBytes[2]],
-                 passMask_[alphaBytes[3]]};
+    return UInt4{passes_[alphaBytes[0]], passes_[alphaBytes[1]], passes_[alphaBytes[2]],
+                 passes_[alphaBytes[3]]};
   }
   const Blending& Blend() const { return blending_; }
   // Whether the alpha test lets every alpha through.
   bool AllPass() const {
-    return std::all_of(passes_.begin(), passes_.end(), [](bool p) { return p; });
+    return std::all_of(passes_.begin(), passes_.end(), [](uint32_t p) { return p != 0; });
   }
 
  private:
@@ -577,8 +575,9 @@ class Pipeline {
   int count_ = 0;
   Blending blending_;
   Vec4 factor_;
-  std::array<bool, 256> passes_{};
-  std::array<uint32_t, 256> passMask_{};
+  // All ones for each alpha byte the alpha test passes, zero for the rest:
+  // a lane mask as it stands.
+  std::array<uint32_t, 256> passes_{};
 };
 
 // ---- Edges -------------------------------------------------------------
