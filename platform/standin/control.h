@@ -78,9 +78,12 @@ void AdvanceClock(int64_t nanoseconds);
 uint64_t TotalSleptMilliseconds();
 // Returns once the manual clock reads at least `nanoseconds`, without moving
 // it: a thread playing the game waits for time that others' sleeps pass.
+// After 10 s of the real clock without that, it throws std::runtime_error.
 void WaitForClock(int64_t nanoseconds);
 
-// Waits for every thread started with CreateThread to end.
+// Waits for every thread started with CreateThread to end; one still running
+// after 10 s of the real clock, or of the manual clock while it runs, is let
+// go and the join throws std::runtime_error naming it by its start routine.
 void JoinThreads();
 
 // GetLocalTime answers `time` from now on; none goes back to this machine's

@@ -9,11 +9,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,17 +142,15 @@ class AutoReload : public RenderFixture {
     }
     return Frame();
   }
-  // Whether every thread started has ended, waiting a while for them.
+  // Whether every thread started has ended within the join's deadline.
   static bool ThreadsEnd() {
-    auto joined = std::make_shared<std::atomic<bool>>(false);
-    std::thread([joined] {
+    try {
       standin::JoinThreads();
-      *joined = true;
-    }).detach();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!*joined && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return *joined;
+      return true;
+    } catch (const std::runtime_error& stuck) {
+      ADD_FAILURE() << stuck.what();
+      return false;
+    }
   }
   // The HUD of the last save of `HudText`, whole.
   void ExpectWholeHud(int save) {

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "standin/control.h"
@@ -191,6 +194,75 @@ TEST(Threads, RunDetachedUntilJoined) {
   CloseHandle(b);
   standin::JoinThreads();
   EXPECT_EQ(threadRuns, 4);
+}
+
+// A thread that never ends fails the join, by its start routine's name, in
+// 10 s of the real clock or, while the manual clock runs, of that one.
+HANDLE neverSet = nullptr;
+DWORD WINAPI WaitsForNothing(LPVOID) { return WaitForSingleObject(neverSet, INFINITE); }
+std::atomic<bool> keepSleeping{true};
+DWORD WINAPI SleepsForEver(LPVOID) {
+  while (keepSleeping) Sleep(1000);
+  return 0;
+}
+
+TEST(Threads, AJoinGivesUpOnAStuckThreadAndNamesIt) {
+  struct Case {
+    bool manualClock;
+    LPTHREAD_START_ROUTINE start;
+    const char* name;
+  } cases[] = {
+      {true, WaitsForNothing, "WaitsForNothing"},  // the virtual clock stands still
+      {true, SleepsForEver, "SleepsForEver"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::UseManualClock(c.manualClock);
+    neverSet = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    keepSleeping = true;
+    int step = 1;
+    threadRuns = 0;
+    CloseHandle(CreateThread(nullptr, 0, CountRun, &step, 0, nullptr));
+    CloseHandle(CreateThread(nullptr, 0, c.start, nullptr, 0, nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+      standin::JoinThreads();
+    } catch (const std::runtime_error& stuck) {
+      message = stuck.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(message.find(std::string(" running ")), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string(c.name) + "("), std::string::npos) << message;
+    EXPECT_EQ(message.find("CountRun"), std::string::npos) << "it ended: " << message;
+    EXPECT_EQ(threadRuns, 1);
+    // Bounds of the deadline, not a measure of speed: the virtual clock's
+    // 10 s pass in a fraction of the real ones.
+    EXPECT_LT(waited, std::chrono::seconds(c.start == SleepsForEver ? 9 : 15));
+    EXPECT_GE(waited, std::chrono::seconds(c.start == SleepsForEver ? 0 : 9));
+    // Let go, it ends by itself; the next join has nothing to wait for.
+    keepSleeping = false;
+    SetEvent(neverSet);
+    standin::JoinThreads();
+    CloseHandle(neverSet);
+  }
+}
+
+TEST(Clock, WaitingForTimeNobodySleepsThroughGivesUpIn10Seconds) {
+  standin::UseManualClock(true);
+  standin::AdvanceClock(2'000'000'000);
+  const auto start = std::chrono::steady_clock::now();
+  std::string message;
+  try {
+    standin::WaitForClock(5'000'000'000);
+  } catch (const std::runtime_error& stuck) {
+    message = stuck.what();
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(message.find("stayed at 2000000000 ns"), std::string::npos) << message;
+  EXPECT_NE(message.find("short of 5000000000 ns"), std::string::npos) << message;
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(15));
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "code_names.h"
 #include "handles.h"
 #include "standin/control.h"
 
@@ -35,12 +39,21 @@ std::optional<SYSTEMTIME> fixedLocalTime;
 
 // Threads the plug-in starts (its start-up thread may wait for a device for
 // ever); tests join them, and whatever still runs at exit is let go.
+struct Started {
+  std::thread thread;
+  LPTHREAD_START_ROUTINE start;
+  DWORD id;
+  // Set by the thread as its routine returns.
+  std::shared_ptr<std::atomic<bool>> finished;
+};
+
 struct Threads {
   std::mutex mutex;
-  std::vector<std::thread> running;
+  std::vector<Started> running;
+  DWORD made = 0;
   ~Threads() {
-    for (std::thread& t : running)
-      if (t.joinable()) t.detach();
+    for (Started& t : running)
+      if (t.thread.joinable()) t.thread.detach();
   }
 };
 
@@ -72,21 +85,60 @@ void SetLocalTime(std::optional<SYSTEMTIME> time) {
   fixedLocalTime = time;
 }
 
+namespace {
+
+// How long a test waits for the threads it plays with, on the real clock and,
+// while the manual clock runs, on that one too: long enough for any of them
+// under an emulator, short enough that a stuck one fails its test instead of
+// the whole run's time limit.
+constexpr auto kRealPatience = std::chrono::seconds(10);
+constexpr int64_t kVirtualPatience = 10'000'000'000;
+
+struct Patience {
+  std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
+  int64_t virtualStart = manualNanoseconds.load();
+  bool Exhausted() const {
+    return std::chrono::steady_clock::now() - realStart >= kRealPatience ||
+           (manualClock && manualNanoseconds.load() - virtualStart >= kVirtualPatience);
+  }
+};
+
+}  // namespace
+
 void WaitForClock(int64_t nanoseconds) {
-  while (manualClock && manualNanoseconds.load() < nanoseconds) std::this_thread::yield();
+  const Patience patience;
+  while (manualClock && manualNanoseconds.load() < nanoseconds) {
+    if (std::chrono::steady_clock::now() - patience.realStart >= kRealPatience)
+      throw std::runtime_error("WaitForClock: the manual clock stayed at " +
+                               std::to_string(manualNanoseconds.load()) + " ns for 10 s, short of " +
+                               std::to_string(nanoseconds) + " ns: no thread sleeps through it");
+    std::this_thread::yield();
+  }
 }
 
 void JoinThreads() {
+  const Patience patience;
+  std::string stuck;
   for (;;) {
-    std::thread t;
+    Started t;
     {
       std::lock_guard<std::mutex> lock(AllThreads().mutex);
-      if (AllThreads().running.empty()) return;
+      if (AllThreads().running.empty()) break;
       t = std::move(AllThreads().running.back());
       AllThreads().running.pop_back();
     }
-    if (t.joinable()) t.join();
+    while (!t.finished->load() && !patience.Exhausted())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (t.finished->load()) {
+      t.thread.join();
+      continue;
+    }
+    // It cannot be joined; it is let go as at exit, and the test fails.
+    t.thread.detach();
+    stuck += std::string(stuck.empty() ? "" : "; ") + "thread " + std::to_string(t.id) +
+             " running " + CodeName(reinterpret_cast<const void*>(t.start));
   }
+  if (!stuck.empty()) throw std::runtime_error("JoinThreads: not ended in 10 s: " + stuck);
 }
 
 }  // namespace standin
@@ -103,8 +155,15 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
   return nullptr;
 #else
   std::lock_guard<std::mutex> lock(AllThreads().mutex);
-  AllThreads().running.emplace_back([start, parameter] { start(parameter); });
-  if (threadId) *threadId = static_cast<DWORD>(AllThreads().running.size());
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  const DWORD id = ++AllThreads().made;
+  AllThreads().running.push_back(
+      {std::thread([start, parameter, finished] {
+         start(parameter);
+         *finished = true;
+       }),
+       start, id, finished});
+  if (threadId) *threadId = id;
   return static_cast<standin::KernelObject*>(new ThreadHandle);
 #endif
 }
