@@ -98,7 +98,8 @@ struct QuadCase {
   bool someAlpha = false;  // no texel of the sprite fully clear
   float farRhw = 1;        // 1/w of the right-hand corners
   D3DVIEWPORT9 viewport{0, 0, 96, 72, 0, 1};
-  int allowed = 0;  // largest difference allowed in a channel
+  int allowed = 0;      // largest difference allowed in a channel
+  bool opaque = false;  // the background never shows through the quad
 };
 
 class RasterReference : public testing::Test {
@@ -227,9 +228,15 @@ class RasterReference : public testing::Test {
     return pixels;
   }
 
+  // The background with every bit turned over.
+  static std::vector<uint32_t> Inverse(std::vector<uint32_t> pixels) {
+    for (uint32_t& pixel : pixels) pixel = ~pixel;
+    return pixels;
+  }
+
   template <typename Draw>
-  std::vector<uint32_t> Picture(const QuadCase& c, Draw draw) const {
-    std::vector<uint32_t> pixels = Background();
+  std::vector<uint32_t> Picture(const QuadCase& c, Draw draw,
+                                std::vector<uint32_t> pixels = Background()) const {
     const standin::RenderTarget target{pixels.data(), kWidth, kHeight};
     const auto& state = static_cast<standin::Device*>(device)->State();
     const std::vector<standin::RasterVertex> v = Corners(c);
@@ -260,6 +267,32 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .texHeight = 72,
        .format = D3DFMT_X8R8G8B8,
        .blend = false},
+      // Without alpha in the format, whatever its fourth byte holds: an
+      // opaque texel for every filter.
+      {.name = "X8R8G8B8 scaled up 2.5 times, blended over",
+       .x = 4,
+       .y = 2,
+       .width = 85,
+       .height = 62,
+       .texWidth = 34,
+       .texHeight = 25,
+       .format = D3DFMT_X8R8G8B8,
+       .allowed = 1,
+       .opaque = true},
+      {.name = "X8R8G8B8 scaled down between mip levels, blended over",
+       .width = 30,
+       .height = 22,
+       .texWidth = 128,
+       .texHeight = 64,
+       .levels = 0,
+       .format = D3DFMT_X8R8G8B8,
+       .opaque = true},
+      {.name = "X8R8G8B8 at 33 degrees, point sampled, blended over",
+       .angle = 33,
+       .format = D3DFMT_X8R8G8B8,
+       .magFilter = D3DTEXF_POINT,
+       .minFilter = D3DTEXF_POINT,
+       .opaque = true},
       {.name = "backdrop with a fade",
        .x = 0,
        .y = 0,
@@ -366,6 +399,16 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .address = D3DTADDRESS_BORDER,
        .border = 0xC0208040},
       {.name = "clamped beyond the edges", .u0 = -0.5f, .u1 = 1.5f, .texWidth = 40, .allowed = 1},
+      {.name = "unscaled, clamped, one texel wider than its texture",
+       .u1 = 40.0f / 39,
+       .texWidth = 39,
+       .allowed = 1},
+      {.name = "unscaled, clamped, one texel wider and taller than its texture",
+       .u1 = 40.0f / 39,
+       .v1 = 30.0f / 29,
+       .texWidth = 39,
+       .texHeight = 29,
+       .allowed = 1},
       {.name = "unscaled but wrapped past the texture",
        .u1 = 2,
        .texWidth = 20,
@@ -489,6 +532,19 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
     // Where a row may differ, it is a rounding tie here and there.
     EXPECT_LE(d.pixels, kSeldom) << "differing by at most " << d.largest;
     EXPECT_NE(drawn, Background()) << "the quad drew nothing";
+    if (c.opaque) {
+      // Over the inverse background every pixel is the same colour where
+      // the quad covers it, and the inverse where it does not.
+      const std::vector<uint32_t> over = Picture(c, standin::DrawTriangle, Inverse(Background()));
+      int seen = 0;
+      for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == Background()[i] && over[i] == ~drawn[i]) continue;
+        ++seen;
+        ASSERT_EQ(over[i], drawn[i])
+            << "the background shows through pixel " << i % kWidth << ", " << i / kWidth;
+      }
+      EXPECT_GT(seen, 500) << "pixels covered";
+    }
     device->SetTexture(1, nullptr);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
