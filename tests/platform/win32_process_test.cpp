@@ -65,9 +65,9 @@ TEST_F(GameFolder, FilesAreReadThroughHandles) {
   EXPECT_TRUE(CloseHandle(f));
 
   for (const char* missing : {"scripts\\nothere.ini", "scripts", "C:\\elsewhere.ini"})
-    EXPECT_EQ(CreateFileA(missing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                          nullptr),
-              INVALID_HANDLE_VALUE)
+    EXPECT_EQ(
+        CreateFileA(missing, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE)
         << missing;
 }
 
@@ -199,10 +199,18 @@ TEST(Threads, RunDetachedUntilJoined) {
 // A thread that never ends fails the join, by its start routine's name, in
 // 10 s of the real clock or, while the manual clock runs, of that one.
 HANDLE neverSet = nullptr;
-DWORD WINAPI WaitsForNothing(LPVOID) { return WaitForSingleObject(neverSet, INFINITE); }
 std::atomic<bool> keepSleeping{true};
+// Set as a stuck thread, let go at last, returns: the join no longer waits
+// for it.
+std::atomic<bool> stuckReturned{false};
+DWORD WINAPI WaitsForNothing(LPVOID) {
+  WaitForSingleObject(neverSet, INFINITE);
+  stuckReturned = true;
+  return 0;
+}
 DWORD WINAPI SleepsForEver(LPVOID) {
   while (keepSleeping) Sleep(1000);
+  stuckReturned = true;
   return 0;
 }
 
@@ -220,6 +228,7 @@ TEST(Threads, AJoinGivesUpOnAStuckThreadAndNamesIt) {
     standin::UseManualClock(c.manualClock);
     neverSet = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     keepSleeping = true;
+    stuckReturned = false;
     int step = 1;
     threadRuns = 0;
     CloseHandle(CreateThread(nullptr, 0, CountRun, &step, 0, nullptr));
@@ -240,9 +249,13 @@ TEST(Threads, AJoinGivesUpOnAStuckThreadAndNamesIt) {
     // 10 s pass in a fraction of the real ones.
     EXPECT_LT(waited, std::chrono::seconds(c.start == SleepsForEver ? 9 : 15));
     EXPECT_GE(waited, std::chrono::seconds(c.start == SleepsForEver ? 0 : 9));
-    // Let go, it ends by itself; the next join has nothing to wait for.
+    // Let go, it ends by itself, and the next join has nothing to wait for.
     keepSleeping = false;
     SetEvent(neverSet);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stuckReturned && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(stuckReturned) << "the thread let go did not end";
     standin::JoinThreads();
     CloseHandle(neverSet);
   }

@@ -110,8 +110,9 @@ void WaitForClock(int64_t nanoseconds) {
   while (manualClock && manualNanoseconds.load() < nanoseconds) {
     if (std::chrono::steady_clock::now() - patience.realStart >= kRealPatience)
       throw std::runtime_error("WaitForClock: the manual clock stayed at " +
-                               std::to_string(manualNanoseconds.load()) + " ns for 10 s, short of " +
-                               std::to_string(nanoseconds) + " ns: no thread sleeps through it");
+                               std::to_string(manualNanoseconds.load()) +
+                               " ns for 10 s, short of " + std::to_string(nanoseconds) +
+                               " ns: no thread sleeps through it");
     std::this_thread::yield();
   }
 }
@@ -157,12 +158,11 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
   std::lock_guard<std::mutex> lock(AllThreads().mutex);
   auto finished = std::make_shared<std::atomic<bool>>(false);
   const DWORD id = ++AllThreads().made;
-  AllThreads().running.push_back(
-      {std::thread([start, parameter, finished] {
-         start(parameter);
-         *finished = true;
-       }),
-       start, id, finished});
+  AllThreads().running.push_back({std::thread([start, parameter, finished] {
+                                    start(parameter);
+                                    *finished = true;
+                                  }),
+                                  start, id, finished});
   if (threadId) *threadId = id;
   return static_cast<standin::KernelObject*>(new ThreadHandle);
 #endif
