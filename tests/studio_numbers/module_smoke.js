@@ -109,6 +109,25 @@ function main(m) {
   check(differing(backdrop, frame()) > 1280 * 720 / 50, 'the last good HUD is still drawn');
   check(m._dw_studio_seconds() > before, 'the clock goes on');
 
+  // Each good opening is a fresh load of the plug-in on a fresh session; the
+  // clock goes on from the seconds of the sessions before it.
+  const putAll = () => {
+    m._dw_studio_clear_files();
+    for (const relative of files) put(relative, fs.readFileSync(path.join(gameFolder, relative)));
+  };
+  for (const reload of [1, 2]) {
+    for (let i = 0; i < 60; i++) m._dw_studio_draw(frameMs, 0);
+    const drawn = m._dw_studio_seconds();
+    putAll();
+    check(m._dw_studio_open(1280, 720) === 0, `reload ${reload} opens`);
+    const reopened = m._dw_studio_seconds();
+    check(Math.abs(reopened - drawn) < 1e-9, `reload ${reload} keeps the clock at ${drawn} s (${reopened} s)`);
+    m._dw_studio_draw(frameMs, 0);
+    const next = m._dw_studio_seconds();
+    check(Math.abs(next - (drawn + frameMs / 1000)) < 1e-9,
+          `and its first frame comes a frame later (${next} s)`);
+  }
+
   // A script's rows set the telemetry; its dt column times the frames.
   check(call('dw_studio_load_script', 'number', ['string'], ['rpm,gear,dt\n1000,2,10\n2000,3,20\n']) === 0,
         'a script loads');
