@@ -22,6 +22,7 @@
 #include "standin/src/objects.h"
 #include "support/host_memory_x86.h"
 #include "support/numbered_callbacks_x86.h"
+#include "support/patience.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -256,10 +257,11 @@ TEST_F(DeviceHookTest, InstallWaitsForTheGameToCreateItsDevice) {
     installed = InstallDeviceHook(&gameDevice);
     returned = true;
   });
-  while (standin::TotalSleptMilliseconds() < 300 && !returned) std::this_thread::yield();
+  EXPECT_TRUE(Eventually([&] { return standin::TotalSleptMilliseconds() >= 300 || returned; }))
+      << "InstallDeviceHook neither sleeps nor returns";
   EXPECT_FALSE(returned.load());
   std::atomic_ref<IDirect3DDevice9*>(gameDevice).store(a.get());
-  startup.join();
+  JoinWithin(startup, "the thread installing the hook", [&] { return returned.load(); });
   EXPECT_TRUE(installed);
   EXPECT_TRUE(HookedOn(a.get()));
   EXPECT_EQ(WndProcExtender::GetWindowHandle(), window);
@@ -483,6 +485,7 @@ TEST_F(DeviceHookTest, StateBlocksBegunOnAnotherThreadKeepTheHooksInUse) {
 
   IDirect3DDevice9* game = &device;
   std::atomic<bool> rendering{true};
+  std::atomic<bool> stopped{false};
   std::atomic<int> stateBlocksBegun{0};
   std::atomic<int> failedStateBlocks{0};
   std::thread other([&] {
@@ -490,13 +493,17 @@ TEST_F(DeviceHookTest, StateBlocksBegunOnAnotherThreadKeepTheHooksInUse) {
       if (game->BeginStateBlock() != 0x300) ++failedStateBlocks;
       ++stateBlocksBegun;
     }
+    stopped = true;
   });
   int calls = 0;
   int failedEndScenes = 0;
-  for (; calls < 2000 || stateBlocksBegun < 500; ++calls)
+  EXPECT_TRUE(Eventually([&] {
     if (game->EndScene() != 0x200) ++failedEndScenes;
+    return ++calls >= 2000 && stateBlocksBegun >= 500;
+  })) << stateBlocksBegun
+      << " state blocks begun beside " << calls << " frames";
   rendering = false;
-  other.join();
+  JoinWithin(other, "the thread beginning state blocks", [&] { return stopped.load(); });
 
   EXPECT_EQ(failedEndScenes, 0);
   EXPECT_EQ(failedStateBlocks.load(), 0);
@@ -557,11 +564,14 @@ TEST_F(DeviceHookTest, RegistriesTakeTenThousandPerKindRacingDispatch) {
   };
   std::vector<std::vector<int>> seen[4];
   int calls = 0;
-  for (; calls < 10 || registering > 0; ++calls) {
+  EXPECT_TRUE(Eventually([&] {
     dispatchAll();
     for (ExtensionType kind : kinds) seen[kind].push_back(dispatched[kind]);
-  }
-  for (std::thread& t : threads) t.join();
+    return ++calls >= 10 && registering == 0;
+  })) << registering
+      << " threads still registering";
+  for (std::thread& t : threads)
+    JoinWithin(t, "a registering thread", [&] { return registering == 0; });
   dispatchAll();
 
   EXPECT_EQ(refused.load(), 0);

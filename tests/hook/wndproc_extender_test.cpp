@@ -16,6 +16,7 @@
 #include "standin/control.h"
 #include "support/host_memory_x86.h"
 #include "support/numbered_callbacks_x86.h"
+#include "support/patience.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -222,12 +223,16 @@ TEST_F(WndProcExtenderTest, RegistryTakesTenThousandRacingMessages) {
     });
   }
   std::vector<std::vector<int>> seen;
-  for (int message = 0; message < 10 || registering > 0; ++message) {
+  int messages = 0;
+  EXPECT_TRUE(Eventually([&] {
     dispatched.clear();
     EXPECT_EQ(Send(WM_CHAR), 77);
     seen.push_back(dispatched);
-  }
-  for (std::thread& t : threads) t.join();
+    return ++messages >= 10 && registering == 0;
+  })) << registering
+      << " threads still registering";
+  for (std::thread& t : threads)
+    JoinWithin(t, "a registering thread", [&] { return registering == 0; });
   dispatched.clear();
   Send(WM_CHAR);
 

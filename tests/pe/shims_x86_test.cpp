@@ -12,6 +12,7 @@
 #include "pe/host/kernel_objects_x86.h"
 #include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
+#include "support/patience.h"
 #include "system.h"
 
 namespace {
@@ -71,6 +72,7 @@ TEST_F(Shims, LastErrorAndTlsSlotsBelongToTheCallingThread) {
   setLastError(1234);
 
   std::atomic<uint32_t> seenError{1}, seenValue{1};
+  std::atomic<bool> ended{false};
   std::thread other([&] {
     pehost::EnterThread();
     seenError = getLastError();
@@ -78,8 +80,9 @@ TEST_F(Shims, LastErrorAndTlsSlotsBelongToTheCallingThread) {
     setLastError(99);
     tlsSetValue(slot, reinterpret_cast<void*>(0x7777));
     pehost::LeaveThread();
+    ended = true;
   });
-  other.join();
+  JoinWithin(other, "the second thread", [&] { return ended.load(); });
   EXPECT_EQ(seenError, 0u);
   EXPECT_EQ(seenValue, 0u);
   EXPECT_EQ(getLastError(), 1234u);

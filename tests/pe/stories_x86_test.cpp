@@ -27,6 +27,7 @@
 #include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
 #include "support/host_sim/host_story_x86.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -254,12 +255,14 @@ TEST_F(ShippedPlugin, ASecondModuleRunsItsCodeAroundFramesResetsAndWindowMessage
   EXPECT_EQ(gameWindowMessages, gameBefore + 1);
 
   // A thread of the second module registers too: it needs its own block.
+  std::atomic<bool> ended{false};
   std::thread other([&] {
     pehost::EnterThread();
     EXPECT_TRUE(addDevice(1, reinterpret_cast<void*>(&CountEndScene)));
     pehost::LeaveThread();
+    ended = true;
   });
-  other.join();
+  JoinWithin(other, "the second module's registering thread", [&] { return ended.load(); });
   RenderFrame();
   EXPECT_EQ(endScenes, 5) << "registered twice, it runs twice a frame";
   EXPECT_TRUE(standin::MessageBoxes().empty());

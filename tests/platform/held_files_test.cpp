@@ -66,7 +66,12 @@ class HeldFiles : public testing::TestWithParam<Store> {
     DWORD size = GetFileSize(file, &high);
     std::string text;
     std::vector<char> buffer(chunk);
-    for (;;) {
+    // A read that never comes to the end would loop for ever.
+    for (DWORD reads = 0;; ++reads) {
+      if (reads > size / chunk + 1) {
+        ADD_FAILURE() << "ReadFile never reports the end of " << name;
+        break;
+      }
       DWORD read = 99;
       EXPECT_TRUE(ReadFile(file, buffer.data(), chunk, &read, nullptr));
       EXPECT_LE(read, chunk);
