@@ -17,13 +17,13 @@
 
 namespace {
 
-// A 300-unit background 40 units from the right and 31 from the bottom, and
+// A 300-unit background 41 units from the right and 31 from the bottom, and
 // a 150-unit shift icon on its left, touching it.
 constexpr char kHud[] =
     "[BACKGROUND]\n"
-    "Enabled=1\nSize=300\nPositionX=40\nPositionY=31\nColor=0xFFFFFFFF\nTexture=white.png\n"
+    "Enabled=1\nSize=300\nPositionX=41\nPositionY=31\nColor=0xFFFFFFFF\nTexture=white.png\n"
     "[SHIFT_ICON]\n"
-    "Enabled=1\nSize=150\nPositionX=340\nPositionY=31\nColor=0xFFFFFFFF\n"
+    "Enabled=1\nSize=150\nPositionX=341\nPositionY=31\nColor=0xFFFFFFFF\n"
     "IconTexture=white.png\nBlinkMode=1\n";
 constexpr int kBackgroundHeader = 1, kShiftIconHeader = 8;
 
@@ -42,18 +42,23 @@ void PrintTo(const Covered& c, std::ostream* out) {
 }
 
 const Covered kCovered[] = {
-    // s = 2/3: the background spans 1053.33 to 1253.33 and 499.33 to 699.33.
+    // s = 2/3: the background spans 1052.67 to 1252.67 and 499.33 to 699.33.
     {1280, 720, "1", "BACKGROUND", 1053, 1252, 499, 698},
     {1280, 720, "1", "SHIFT_ICON", 953, 1052, 599, 698},
-    // s = 0.5667: 1087.33 to 1257.33 and 532.43 to 702.43.
+    // s = 0.5667: 1086.77 to 1256.77 and 532.43 to 702.43.
     {1280, 720, "0.85", "BACKGROUND", 1087, 1256, 532, 701},
     {1280, 720, "0.85", "SHIFT_ICON", 1002, 1086, 617, 701},
-    // s = 4/3: 2106.67 to 2506.67 and 998.67 to 1398.67.
-    {2560, 1440, "1", "BACKGROUND", 2107, 2506, 999, 1398},
-    {2560, 1440, "1", "SHIFT_ICON", 1907, 2106, 1199, 1398},
-    // s = 1.1333: 2174.67 to 2514.67 and 1064.87 to 1404.87.
-    {2560, 1440, "0.85", "BACKGROUND", 2175, 2514, 1065, 1404},
-    {2560, 1440, "0.85", "SHIFT_ICON", 2005, 2174, 1235, 1404},
+    // s = 4/3: 2105.33 to 2505.33 and 998.67 to 1398.67.
+    {2560, 1440, "1", "BACKGROUND", 2105, 2504, 999, 1398},
+    {2560, 1440, "1", "SHIFT_ICON", 1905, 2104, 1199, 1398},
+    // s = 1.1333: 2173.53 to 2513.53 and 1064.87 to 1404.87.
+    {2560, 1440, "0.85", "BACKGROUND", 2174, 2513, 1065, 1404},
+    {2560, 1440, "0.85", "SHIFT_ICON", 2004, 2173, 1235, 1404},
+    // s = 1/2: every edge on a pixel centre, 1749.5 to 1899.5 and 914.5 to
+    // 1064.5; a centre on the left or top edge is inside, on the right or
+    // bottom one outside.
+    {1920, 1080, "0.5", "BACKGROUND", 1749, 1898, 914, 1063},
+    {1920, 1080, "0.5", "SHIFT_ICON", 1674, 1748, 989, 1063},
 };
 
 class InspectEdges : public testing::TestWithParam<Covered> {
