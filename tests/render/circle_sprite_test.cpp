@@ -294,69 +294,73 @@ TEST_F(CircleSpriteTest, WedgesOntoTheFixedEndsRayAtExactAnglesEqualAFreshMask) 
     int columns, rows;
     int pivotColumn, pivotRow;
   } sizes[] = {{16, 16, 8, 8}, {128, 128, 64, 64}, {33, 200, 11, 100}, {200, 33, 100, 11}};
-  const float edges[] = {0, 45, 90, 135, 180};
+  // The fixed end's angle; which end moves; from which side, and whether
+  // the long way round: a sector closing to nothing, or a reflex one
+  // closing to a whole turn.
+  struct Landing {
+    float edge;
+    bool startMoves;
+    float side;
+    bool longWay;
+  };
+  std::vector<Landing> landings;
+  for (float edge : {0.0f, 45.0f, 90.0f, 135.0f, 180.0f})
+    for (bool startMoves : {false, true})
+      for (float side : {1.0f, -1.0f})
+        for (bool longWay : {false, true}) landings.push_back({edge, startMoves, side, longWay});
   // Degrees from the fixed end, frame by frame; the last frame lands on it,
   // in a wide step (rows of many pixels between the rays) or a fine one.
   const std::vector<float> approaches[] = {{40, 20, 0}, {30, 3, 0.6f, 0}};
   auto sprite = Make(D3DXVECTOR2(16, 16));
   int wedges = 0;
   for (const Size& size : sizes) {
-    sprite->maskSize = D3DXVECTOR2(float(size.columns), float(size.rows));
-    const D3DXVECTOR2 pivot(float(size.pivotColumn) / float(size.columns),
-                            float(size.pivotRow) / float(size.rows));
+    const int columns = size.columns, rows = size.rows;
+    sprite->maskSize = D3DXVECTOR2(float(columns), float(rows));
+    const D3DXVECTOR2 pivot(float(size.pivotColumn) / float(columns),
+                            float(size.pivotRow) / float(rows));
     sprite->SetArc(pivot, 0, 0, kOut, kIn);
     ASSERT_EQ(sprite->Sector().O.x, float(size.pivotColumn));
     ASSERT_EQ(sprite->Sector().O.y, float(size.pivotRow));
-    for (float edge : edges) {
-      for (bool startMoves : {false, true}) {
-        // Either side of the fixed end, and the long way round: a sector
-        // closing to nothing, or a reflex one closing to a whole turn.
-        for (float side : {1.0f, -1.0f}) {
-          for (bool longWay : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << size.columns << " x " << size.rows << ", fixed end at " << edge
-                         << (startMoves ? ", start" : ", end") << " moving from "
-                         << (side > 0 ? "above" : "below") << (longWay ? " the long way" : ""));
-            for (const std::vector<float>& approach : approaches) {
-              auto arc = [&](float distance) {
-                const float moving = edge + side * (longWay ? 360 - distance : distance);
-                return startMoves ? std::pair(moving, edge) : std::pair(edge, moving);
-              };
-              const int columns = size.columns, rows = size.rows;
-              sprite->SetArc(pivot, arc(approach[0]).first, arc(approach[0]).second, kOut, kIn);
-              MaskSector held = sprite->Sector();
-              MaskBuffer mask(columns, rows, columns * 4);
-              FillSectorMask(held, columns, rows, mask.pitch, mask.words.data(), kIn, kOut);
-              for (float distance : approach) {
-                const auto [start, end] = arc(distance);
-                sprite->SetArc(pivot, start, end, kOut, kIn);
-                const MaskSector next = sprite->Sector();
-                if (distance == approach[0]) continue;
-                RECT area{};
-                ASSERT_TRUE(WedgeArea(held, next, columns, rows, area)) << distance << " degrees";
-                ++wedges;
-                if (area.left < area.right && area.top < area.bottom) {
-                  FillWedge(held, next, columns, area, mask.pitch,
-                            mask.words.data() + area.top * (mask.pitch / 4) + area.left, kIn, kOut);
-                }
-                MaskBuffer fresh(columns, rows, mask.pitch);
-                FillSectorMask(next, columns, rows, fresh.pitch, fresh.words.data(), kIn, kOut);
-                for (int y = 0; y < rows; ++y) {
-                  for (int x = 0; x < columns; ++x) {
-                    ASSERT_EQ(mask.At(x, y), fresh.At(x, y))
-                        << "pixel " << x << ", " << y << " at " << distance << " degrees off "
-                        << start << " to " << end;
-                  }
-                }
-                held = next;
-              }
+    for (const Landing& l : landings) {
+      SCOPED_TRACE(testing::Message()
+                   << columns << " x " << rows << ", fixed end at " << l.edge
+                   << (l.startMoves ? ", start" : ", end") << " moving from "
+                   << (l.side > 0 ? "above" : "below") << (l.longWay ? " the long way" : ""));
+      auto arc = [&](float distance) {
+        const float moving = l.edge + l.side * (l.longWay ? 360 - distance : distance);
+        return l.startMoves ? std::pair(moving, l.edge) : std::pair(l.edge, moving);
+      };
+      for (const std::vector<float>& approach : approaches) {
+        sprite->SetArc(pivot, arc(approach[0]).first, arc(approach[0]).second, kOut, kIn);
+        MaskSector held = sprite->Sector();
+        MaskBuffer mask(columns, rows, columns * 4);
+        FillSectorMask(held, columns, rows, mask.pitch, mask.words.data(), kIn, kOut);
+        for (size_t step = 1; step < approach.size(); ++step) {
+          const auto [start, end] = arc(approach[step]);
+          sprite->SetArc(pivot, start, end, kOut, kIn);
+          const MaskSector next = sprite->Sector();
+          RECT area{};
+          ASSERT_TRUE(WedgeArea(held, next, columns, rows, area)) << approach[step] << " degrees";
+          ++wedges;
+          if (area.left < area.right && area.top < area.bottom) {
+            FillWedge(held, next, columns, area, mask.pitch,
+                      mask.words.data() + area.top * (mask.pitch / 4) + area.left, kIn, kOut);
+          }
+          MaskBuffer fresh(columns, rows, mask.pitch);
+          FillSectorMask(next, columns, rows, fresh.pitch, fresh.words.data(), kIn, kOut);
+          for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+              ASSERT_EQ(mask.At(x, y), fresh.At(x, y))
+                  << "pixel " << x << ", " << y << " at " << approach[step] << " degrees off, "
+                  << start << " to " << end;
             }
           }
+          held = next;
         }
       }
     }
   }
-  EXPECT_EQ(wedges, 4 * 5 * 2 * 2 * 2 * (2 + 3));
+  EXPECT_EQ(wedges, 4 * 40 * (2 + 3));
 }
 
 // Through the texture: a steady arc locks nothing, a needle moving a little
