@@ -103,28 +103,30 @@ bool Blank(std::string_view raw) {
 
 }  // namespace
 
+IniKeyPlace FindIniKey(std::string_view text, std::string_view section, std::string_view key) {
+  IniKeyPlace place;
+  bool inSection = section.empty(), sectionDone = false;
+  IniReader::ForEachLine(text, [&](const IniLine& line) {
+    if (line.kind == IniLine::kHeader) {
+      if (inSection && place.sectionEnd) sectionDone = true;
+      inSection = line.name == section;
+      if (inSection && !sectionDone) place.sectionEnd = line.number;
+      return;
+    }
+    if (!inSection) return;
+    if (!sectionDone) place.sectionEnd = line.number;
+    if (!place.line && line.name == key) place.line = line.number;
+  });
+  return place;
+}
+
 IniEditResult EditIniValue(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value) {
   IniEditResult result{std::string(text), 0, {}};
   const size_t seen = std::min(text.find('\x1A'), text.size());
   const std::vector<RawLine> lines = SplitLines(text, seen);
 
-  // The entry in force, and the last line of the section's first stretch
-  // (the lines from its first header to the next), where a new key goes.
-  int inForce = 0, sectionEnd = 0;
-  bool inSection = section.empty(), sectionDone = false;
-  IniReader::ForEachLine(text, [&](const IniLine& line) {
-    if (line.kind == IniLine::kHeader) {
-      if (inSection && sectionEnd) sectionDone = true;
-      inSection = line.name == section;
-      if (inSection && !sectionDone) sectionEnd = line.number;
-      return;
-    }
-    if (!inSection) return;
-    if (!sectionDone) sectionEnd = line.number;
-    if (!inForce && line.name == key) inForce = line.number;
-  });
-
+  const auto [inForce, sectionEnd] = FindIniKey(text, section, key);
   if (inForce) {
     const RawLine& line = lines[static_cast<size_t>(inForce - 1)];
     const std::string_view raw = text.substr(line.start, line.end - line.start);

@@ -15,6 +15,16 @@ struct IniEditResult {
   std::string error;  // empty when the edit was made
 };
 
+// Where a key stands in a file, as IniReader takes it: the line of the
+// value in force (the first definition, repeated headers merged; 0 when the
+// key is absent) and the last line of the section's first stretch, from its
+// first header to the next one (0 when the file lacks the section).
+struct IniKeyPlace {
+  int line = 0;
+  int sectionEnd = 0;
+};
+IniKeyPlace FindIniKey(std::string_view text, std::string_view section, std::string_view key);
+
 // Gives `key` of `section` the value `value` in `text`. The value in force
 // is the one IniReader takes (the first definition in the file, repeated
 // headers merged), so that is the line rewritten. An edit the dialect

@@ -77,6 +77,27 @@ const char* dw_studio_problems();
 // array of {"section", "file", "line", "keys": [{"key", "value", "file",
 // "line"}]}.
 const char* dw_studio_inspect(int x, int y);
+// The sections under the pixel (x, y) of the frame on screen by the pixels
+// each draws, not by its box: a JSON array of names, topmost first.
+const char* dw_studio_pick(int x, int y);
+// The fifteen sections of the HUD in force, in the file's order, as a JSON
+// array of {"section", "file", "line" (of its header, 0 without one),
+// "enabled", "draws" (any pixel now), "box" ({left, top, right, bottom} in
+// pixels, the measured one, or null), "anchor", "positionX", "positionY",
+// "size", "unitPixels" (pixels of one reference unit on this screen)}.
+const char* dw_studio_elements();
+// Every key of `section` (a HUD section, GENERAL or HAZEL) from the key
+// table, as studio_keys.h describes, read from the file it is read from.
+const char* dw_studio_keys(const char* section);
+// Gives `key` of `section` the text `value` in the held file the section is
+// read from (the settings for GENERAL and HAZEL, the HUD file in force
+// otherwise), changing that line only, as an author would by hand. Returns
+// a JSON object {"file", "line", "error"}; the error is empty when the
+// edit was made. The HUD drawn changes at the next dw_studio_open.
+const char* dw_studio_edit(const char* section, const char* key, const char* value);
+// The held file's bytes, and their count (-1 when the path is not held).
+const uint8_t* dw_studio_file(const char* path);
+int dw_studio_file_size(const char* path);
 // The held files whose change changes the picture (settings, the HUD file
 // in force, its textures), a JSON array of paths.
 const char* dw_studio_watched();
