@@ -51,20 +51,29 @@ function changedIn(a, b, centre) {
   return changed / all;
 }
 
+// Where the frame's pixels are on the page: the canvas is fitted to the
+// window, so one pixel of the frame is `scale` pixels of the screen.
 async function canvasBox(page) {
   return page.eval(`(() => {
     const canvas = document.getElementById('hud');
-    canvas.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     const r = canvas.getBoundingClientRect();
-    return { left: r.left, top: r.top };
+    return { left: r.left, top: r.top, scale: r.width / canvas.width };
   })()`);
 }
 
-// Clicks the frame at one of its pixels; returns the inspect panel's text.
-async function inspectAt(page, x, y) {
+// The screen point of the frame's pixel (x, y), its centre.
+async function screenPoint(page, x, y) {
   const box = await canvasBox(page);
-  await page.click(box.left + x + 0.5, box.top + y + 0.5);
-  return page.eval(`document.getElementById('inspect').textContent`);
+  return { x: box.left + (x + 0.5) * box.scale, y: box.top + (y + 0.5) * box.scale };
+}
+
+// Clicks the frame at one of its pixels; returns the sections the page
+// picked there, topmost first, and the one selected.
+async function clickFrame(page, x, y, modifiers = 0) {
+  const at = await screenPoint(page, x, y);
+  await page.click(at.x, at.y, modifiers);
+  const { picked, selected } = await f.studioState(page);
+  return { picked: picked.join(' '), selected };
 }
 
 async function advancing(page) {
@@ -160,8 +169,8 @@ const stories = [
         const before = await f.canvasPixels(page);
         const oldPlace = f.dial(folder, 'SPEEDOMETER_GAUGE', width, height);
         const newPlace = { ...oldPlace, y: oldPlace.y - (360 * height) / 1080 };
-        assert.match(await inspectAt(page, oldPlace.x, oldPlace.y), /SPEEDOMETER_GAUGE/);
-        assert.doesNotMatch(await inspectAt(page, newPlace.x, newPlace.y), /SPEEDOMETER_GAUGE/);
+        assert.match((await clickFrame(page, oldPlace.x, oldPlace.y)).picked, /SPEEDOMETER_GAUGE/);
+        assert.doesNotMatch((await clickFrame(page, newPlace.x, newPlace.y)).picked, /SPEEDOMETER_GAUGE/);
 
         // A burst of saves, the last one moving the speedometer up.
         const lines = original.split('\n');
@@ -189,8 +198,8 @@ const stories = [
         const after = await f.canvasPixels(page);
         assert.ok(changedIn(before, after, oldPlace) > 0.2, 'the speedometer did not leave its place');
         assert.ok(changedIn(before, after, newPlace) > 0.2, 'the speedometer did not arrive');
-        assert.match(await inspectAt(page, newPlace.x, newPlace.y), /SPEEDOMETER_GAUGE/);
-        assert.doesNotMatch(await inspectAt(page, oldPlace.x, oldPlace.y), /SPEEDOMETER_GAUGE/);
+        assert.match((await clickFrame(page, newPlace.x, newPlace.y)).picked, /SPEEDOMETER_GAUGE/);
+        assert.doesNotMatch((await clickFrame(page, oldPlace.x, oldPlace.y)).picked, /SPEEDOMETER_GAUGE/);
         const telemetryKept = await page.eval(`document.getElementById('field-rpm').value`);
 
         // A misspelt key: the checker names it with its file and line.
@@ -208,7 +217,7 @@ const stories = [
     },
   },
   {
-    name: 'a click on the tachometer names TACHOMETER_GAUGE; the outline toggles',
+    name: 'a click on the tachometer selects TACHOMETER_GAUGE with its file, line and keys; the outline toggles',
     async run(browser) {
       const folder = f.makeGame();
       const page = await f.openStudio(browser, 'paused=1&rpm=3000&gear=3');
@@ -216,11 +225,17 @@ const stories = [
       const hud = fs.readFileSync(path.join(folder, f.hudFile), 'utf8');
       const tachometer = f.readSection(hud, 'TACHOMETER_GAUGE');
       const centre = f.dial(folder, 'TACHOMETER_GAUGE', state.width, state.height);
-      const text = await inspectAt(page, Math.round(centre.x + centre.radius / 2), Math.round(centre.y));
-      assert.match(text, new RegExp(`\\[TACHOMETER_GAUGE\\] ${f.hudFile}:${tachometer.line}`));
-      assert.ok(text.includes(`ArrowMinAngle${tachometer.ArrowMinAngle}${f.hudFile}:${tachometer.lines.ArrowMinAngle}`),
-        `no ArrowMinAngle with its value and line in: ${text}`);
-      assert.doesNotMatch(await inspectAt(page, 100, 100), /TACHOMETER_GAUGE/, 'the sky is no tachometer');
+      const { selected } = await clickFrame(page, Math.round(centre.x + centre.radius / 2), Math.round(centre.y));
+      assert.equal(selected, 'TACHOMETER_GAUGE');
+      const shown = await page.eval(`(() => ({
+        heading: document.getElementById('property-section').textContent,
+        where: document.querySelector('#elements li.selected .where').textContent,
+        minAngle: document.getElementById('key-ArrowMinAngle').value,
+      }))()`);
+      assert.equal(shown.heading, '[TACHOMETER_GAUGE]');
+      assert.equal(shown.where, `${f.hudFile}:${tachometer.line}`);
+      assert.equal(shown.minAngle, tachometer.ArrowMinAngle, 'ArrowMinAngle is not shown as written');
+      assert.equal((await clickFrame(page, 100, 100)).picked, '', 'the sky is no element');
 
       const plain = await f.canvasPixels(page);
       await page.eval(`document.getElementById('outline').click()`);

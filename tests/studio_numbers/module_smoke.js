@@ -37,6 +37,12 @@ function main(m) {
     call('dw_studio_put_file', null, ['string', 'number', 'number'], [relative, at, bytes.length]);
     m._free(at);
   };
+  const loadScript = (text) => {
+    const bytes = Buffer.from(text);
+    const at = m._malloc(Math.max(bytes.length, 1));
+    m.HEAPU8.set(bytes, at);
+    try { return m._dw_studio_load_script(at, bytes.length); } finally { m._free(at); }
+  };
   const set = (name, value) => call('dw_studio_set', 'number', ['string', 'string'], [name, value]);
   const frame = () => {
     const at = m._dw_studio_pixels();
@@ -110,13 +116,13 @@ function main(m) {
   check(m._dw_studio_seconds() > before, 'the clock goes on');
 
   // A script's rows set the telemetry; its dt column times the frames.
-  check(call('dw_studio_load_script', 'number', ['string'], ['rpm,gear,dt\n1000,2,10\n2000,3,20\n']) === 0,
+  check(loadScript('rpm,gear,dt\n1000,2,10\n2000,3,20\n') === 0,
         'a script loads');
   m._dw_studio_play_row(1);
   check(m._dw_studio_script_rows() === 2 && json('dw_studio_telemetry').rpm === '2000',
         'a row of the script sets the telemetry');
   check(m._dw_studio_script_dt(1, 16) === 20, 'the script times its frames');
-  check(call('dw_studio_load_script', 'number', ['string'], ['rpm,bogus\n1,2\n']) !== 0 &&
+  check(loadScript('rpm,bogus\n1,2\n') !== 0 &&
         json('dw_studio_problems').some((p) => p.startsWith('script:1')),
         'a bad script is refused with its line');
 

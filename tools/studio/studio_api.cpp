@@ -58,6 +58,7 @@ struct Studio {
   std::string boxesFor;
 
   std::vector<uint8_t> pixels;
+  std::vector<uint8_t> thumbnail;
   int width = 0, height = 0;
   std::string answer;  // the text a function returned last
 
@@ -292,11 +293,12 @@ const char* dw_studio_telemetry() {
   return Answer(out);
 }
 
-int dw_studio_load_script(const char* csvText) {
+int dw_studio_load_script(const uint8_t* data, size_t size) {
   Studio& s = S();
   TelemetryScript script;
   std::string error;
-  if (!ParseTelemetryScript(csvText ? csvText : "", "script", script, error)) {
+  const std::string text = data ? std::string(reinterpret_cast<const char*>(data), size) : "";
+  if (!ParseTelemetryScript(text, "script", script, error)) {
     s.scriptError = error;
     return 1;
   }
@@ -456,6 +458,33 @@ const uint8_t* dw_studio_file(const char* path) {
 int dw_studio_file_size(const char* path) {
   const auto held = S().files.find(NormalPath(path ? path : ""));
   return held == S().files.end() ? -1 : static_cast<int>(held->second.size());
+}
+
+const uint8_t* dw_studio_thumbnail(const char* path, int side) {
+  Studio& s = S();
+  const std::string relative = NormalPath(path ? path : "");
+  if (!s.session || relative.empty() || side < 1 || side > 256) return nullptr;
+  std::string windowsPath = relative;
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  IDirect3DTexture9* texture = nullptr;
+  if (FAILED(D3DXCreateTextureFromFileA(s.session->device, windowsPath.c_str(), &texture)))
+    return nullptr;
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  const auto n = static_cast<unsigned>(side);
+  s.thumbnail.assign(size_t{4} * n * n, 0);
+  for (unsigned y = 0; y < n; ++y) {
+    for (unsigned x = 0; x < n; ++x) {
+      const uint32_t argb = standin::TexturePixel(texture, x * desc.Width / n, y * desc.Height / n);
+      uint8_t* out = &s.thumbnail[(size_t{y} * n + x) * 4];
+      out[0] = static_cast<uint8_t>(argb >> 16);
+      out[1] = static_cast<uint8_t>(argb >> 8);
+      out[2] = static_cast<uint8_t>(argb);
+      out[3] = static_cast<uint8_t>(argb >> 24);
+    }
+  }
+  texture->Release();
+  return s.thumbnail.data();
 }
 
 const char* dw_studio_watched() {
