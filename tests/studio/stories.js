@@ -83,6 +83,58 @@ async function advancing(page) {
   return after.seconds > before.seconds && after.frames > before.frames;
 }
 
+// The page on the loopback with the game folder copied into the browser's
+// origin-private file system, which has the picker's handle interface: the
+// page is handed that folder in place of one a person picks, and writes
+// into it as into a real one.
+async function openServedGame(browser, served, query) {
+  const page = await f.openStudio(browser, query, `http://127.0.0.1:${served.port}/studio.html`);
+  await page.eval(`(async () => {
+    const root = await navigator.storage.getDirectory();
+    await root.removeEntry('game', { recursive: true }).catch(() => {});
+    const game = await root.getDirectoryHandle('game', { create: true });
+    for (const file of await (await fetch('/game.json')).json()) {
+      let folder = game;
+      const parts = file.split('/');
+      for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+      const writer = await (await folder.getFileHandle(parts.at(-1), { create: true })).createWritable();
+      await writer.write(await (await fetch('/game/' + file)).arrayBuffer());
+      await writer.close();
+    }
+    window.testGame = game;
+    await dwStudio.openDirectoryHandle(game);
+  })()`);
+  return page;
+}
+
+// The HUD file as the page's folder holds it now, byte for byte (Latin-1,
+// one character a byte).
+function savedHud(page) {
+  return page.eval(`(async () => {
+    const folder = await (await window.testGame.getDirectoryHandle('scripts')).getDirectoryHandle('Dashwright');
+    const bytes = new Uint8Array(await (await (await folder.getFileHandle('hud.ini')).getFile()).arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return text;
+  })()`);
+}
+
+// The lines where two texts differ, 1-based, and the line count of each.
+function changedLines(before, after) {
+  const a = before.split('\n'), b = after.split('\n');
+  const lines = [];
+  for (let i = 0; i < Math.max(a.length, b.length); i++) if (a[i] !== b[i]) lines.push(i + 1);
+  return lines;
+}
+
+// Waits for the page to finish an edit it was asked for: the undo stack
+// and the openings move on, nothing is left unsaved.
+async function edited(page, before, what) {
+  await page.waitFor(`dwStudio.state().openings > ${before.openings} && !dwStudio.state().busy` +
+    ` && dwStudio.state().unsaved === 0`, 10000, what);
+  return f.studioState(page);
+}
+
 const stories = [
   {
     name: 'the default HUD opened through the folder input equals the native preview',
@@ -143,24 +195,7 @@ const stories = [
       const folder = f.makeGame();
       const served = await serve(folder);
       try {
-        const page = await f.openStudio(browser, 'paused=1', `http://127.0.0.1:${served.port}/studio.html`);
-        // The origin-private file system has the picker's handle interface;
-        // the page is handed its folder in place of one a person picks.
-        await page.eval(`(async () => {
-          const root = await navigator.storage.getDirectory();
-          await root.removeEntry('game', { recursive: true }).catch(() => {});
-          const game = await root.getDirectoryHandle('game', { create: true });
-          for (const file of await (await fetch('/game.json')).json()) {
-            let folder = game;
-            const parts = file.split('/');
-            for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
-            const writer = await (await folder.getFileHandle(parts.at(-1), { create: true })).createWritable();
-            await writer.write(await (await fetch('/game/' + file)).arrayBuffer());
-            await writer.close();
-          }
-          window.testGame = game;
-          await dwStudio.openDirectoryHandle(game);
-        })()`);
+        const page = await openServedGame(browser, served, 'paused=1');
         const opened = await f.studioState(page);
         assert.ok(opened.opened, 'the folder did not open');
         const original = fs.readFileSync(path.join(folder, f.hudFile), 'utf8');
@@ -339,6 +374,255 @@ const stories = [
       assert.equal(await badPage.eval(`document.getElementById('field-rpm').value`), defaults.rpm,
         'a bad rpm was used');
       assert.equal(await badPage.eval(`document.getElementById('size').value`), '1280x720');
+    },
+  },
+  {
+    name: 'dragging the tachometer at 1920x1080 writes PositionX and PositionY by the exact units on their lines only',
+    async run(browser) {
+      const folder = f.makeGame();
+      const served = await serve(folder);
+      try {
+        const page = await openServedGame(browser, served, 'paused=1&size=1920x1080&rpm=3000&gear=3');
+        const opened = await f.studioState(page);
+        assert.ok(opened.opened && opened.width === 1920, 'the folder did not open at 1920x1080');
+        const original = await savedHud(page);
+        const tachometer = f.readSection(original, 'TACHOMETER_GAUGE');
+        const centre = f.dial(folder, 'TACHOMETER_GAUGE', 1920, 1080);
+        const before = await f.canvasPixels(page);
+        // 1080 pixels high: a reference unit is a pixel. Left 120 and up 45
+        // on a bottom-right anchor: margins 120 and 45 larger.
+        const [dx, dy] = [-120, -45];
+        const grab = { x: Math.round(centre.x + centre.radius / 2), y: Math.round(centre.y) };
+        assert.equal((await clickFrame(page, grab.x, grab.y)).selected, 'TACHOMETER_GAUGE');
+        const from = await screenPoint(page, grab.x, grab.y);
+        const { scale } = await canvasBox(page);
+        const last = await f.studioState(page);
+        await page.drag(from, { x: from.x + dx * scale, y: from.y + dy * scale });
+        const after = await edited(page, last, 'the drag to be saved');
+        const saved = await savedHud(page);
+        const lines = changedLines(original, saved);
+        assert.deepEqual(lines, [tachometer.lines.PositionX, tachometer.lines.PositionY].sort((a, b) => a - b),
+          'other lines changed');
+        const moved = f.readSection(saved, 'TACHOMETER_GAUGE');
+        assert.equal(Number(moved.PositionX), Number(tachometer.PositionX) - dx);
+        assert.equal(Number(moved.PositionY), Number(tachometer.PositionY) - dy);
+        assert.ok(saved.split('\n')[tachometer.lines.PositionX - 1].endsWith('\r'), 'the line ending was lost');
+        figure(`drag: PositionX ${tachometer.PositionX} -> ${moved.PositionX}, PositionY ${tachometer.PositionY} -> ${moved.PositionY}; ` +
+          `saved ${after.lastEdit.saved.toFixed(0)} ms and drawn ${after.lastEdit.drawn.toFixed(0)} ms after the drop`);
+        const now = await f.canvasPixels(page);
+        const arrived = { ...centre, x: centre.x + dx, y: centre.y + dy };
+        assert.ok(changedIn(before, now, arrived) > 0.2, 'the frame does not show the tachometer moved');
+        assert.equal((await clickFrame(page, grab.x + dx, grab.y + dy)).selected, 'TACHOMETER_GAUGE');
+        await page.screenshot(path.join(f.scratch, 'drag.png'));
+        if (process.env.DW_STUDIO_SHOTS) fs.copyFileSync(path.join(f.scratch, 'drag.png'), path.join(process.env.DW_STUDIO_SHOTS, 'drag.png'));
+      } finally {
+        served.server.close();
+      }
+    },
+  },
+  {
+    name: 'resize, nudge, a switch off and on, a colour through the picker and a texture each write their line; undo gives the file back byte for byte',
+    async run(browser) {
+      const folder = f.makeGame();
+      const served = await serve(folder);
+      try {
+        const page = await openServedGame(browser, served, 'paused=1&size=1920x1080');
+        const original = await savedHud(page);
+        let text = original;
+        // Each step: what it does, then the key and section it must write.
+        const step = async (what, section, key, expected, act) => {
+          const last = await f.studioState(page);
+          await act();
+          await edited(page, last, what);
+          const saved = await savedHud(page);
+          const line = f.readSection(text, section).lines[key] || null;
+          const lines = changedLines(text, saved);
+          const now = f.readSection(saved, section);
+          assert.equal(now[key], expected, `${what}: ${key}=${now[key]}`);
+          if (line) assert.deepEqual(lines, [line], `${what}: other lines changed`);
+          figure(`${what}: line ${now.lines[key]} now "${key}=${now[key]}"`);
+          text = saved;
+        };
+        const selectInList = (section) => page.eval(`document.querySelector('#elements li[data-section="${section}"] .name').click()`);
+        await selectInList('TACHOMETER_GAUGE');
+        const tachometer = f.readSection(original, 'TACHOMETER_GAUGE');
+        const element = (await f.studioState(page)).elements.find((e) => e.section === 'TACHOMETER_GAUGE');
+        // The handle is the corner away from the bottom-right anchor.
+        const handle = await screenPoint(page, element.box.left, element.box.top);
+        const { scale } = await canvasBox(page);
+        await step('resize', 'TACHOMETER_GAUGE', 'Size', String(Number(tachometer.Size) + 40),
+          () => page.drag(handle, { x: handle.x - 40 * scale, y: handle.y - 40 * scale }));
+        await page.eval(`document.getElementById('frame').focus()`);
+        await step('nudge left', 'TACHOMETER_GAUGE', 'PositionX', String(Number(tachometer.PositionX) + 1),
+          () => page.press('ArrowLeft', 37));
+        await step('nudge up ten', 'TACHOMETER_GAUGE', 'PositionY', String(Number(tachometer.PositionY) + 10),
+          () => page.press('ArrowUp', 38, 8));
+        const toggle = (section) => page.eval(`document.querySelector('#elements li[data-section="${section}"] input').click()`);
+        await step('switch off', 'SPEEDOMETER_DIGITAL', 'Enabled', '0', () => toggle('SPEEDOMETER_DIGITAL'));
+        assert.ok(!(await f.studioState(page)).elements.find((e) => e.section === 'SPEEDOMETER_DIGITAL').draws,
+          'a switched-off element still draws');
+        await step('switch on', 'SPEEDOMETER_DIGITAL', 'Enabled', '1', () => toggle('SPEEDOMETER_DIGITAL'));
+        await selectInList('TACHOMETER_GAUGE');
+        const alpha = tachometer.ArrowColor.slice(2, 4);
+        await step('colour picker', 'TACHOMETER_GAUGE', 'ArrowColor', `0x${alpha}3366CC`, () => page.eval(`(() => {
+          const picker = document.getElementById('key-ArrowColor-picker');
+          picker.value = '#3366cc';
+          picker.dispatchEvent(new Event('change'));
+        })()`));
+        const other = tachometer.BackgroundTexture === 'shade.dds' ? 'zone.dds' : 'shade.dds';
+        await step('texture', 'TACHOMETER_GAUGE', 'BackgroundTexture', other, () => page.eval(`(() => {
+          const choice = document.getElementById('key-BackgroundTexture');
+          choice.value = '${other}';
+          choice.dispatchEvent(new Event('change'));
+        })()`));
+        const thumbnails = await page.eval(`document.querySelectorAll('#properties canvas.thumb').length`);
+        assert.ok(thumbnails >= 3, `only ${thumbnails} texture thumbnails`);
+
+        let undone = 0;
+        while (!(await page.eval(`document.getElementById('undo').disabled`))) {
+          const last = await f.studioState(page);
+          await page.press('z', 90, 2);
+          await edited(page, last, 'an undo');
+          undone++;
+        }
+        assert.equal(undone, 7, 'not every edit was undone');
+        assert.ok((await savedHud(page)) === original, 'after undoing everything the file differs from the original');
+        const last = await f.studioState(page);
+        await page.eval(`document.getElementById('redo').click()`);
+        await edited(page, last, 'a redo');
+        assert.equal(f.readSection(await savedHud(page), 'TACHOMETER_GAUGE').Size, String(Number(tachometer.Size) + 40));
+      } finally {
+        served.server.close();
+      }
+    },
+  },
+  {
+    name: 'a key written 0,85 shows 0 in red with the finding',
+    async run(browser) {
+      const folder = f.makeGame();
+      const file = path.join(folder, f.hudFile);
+      const hud = fs.readFileSync(file, 'latin1');
+      const tachometer = f.readSection(hud, 'TACHOMETER_GAUGE');
+      const lines = hud.split('\n');
+      lines[tachometer.lines.ArrowScale - 1] = 'ArrowScale=0,85\r';
+      fs.writeFileSync(file, lines.join('\n'), 'latin1');
+      const page = await f.openStudio(browser, 'paused=1');
+      await f.openFolder(page, folder);
+      await page.eval(`document.querySelector('#elements li[data-section="TACHOMETER_GAUGE"] .name').click()`);
+      const shown = await page.eval(`(() => {
+        const used = document.getElementById('used-ArrowScale');
+        return { field: document.getElementById('key-ArrowScale').value, used: used && used.textContent,
+          colour: used && getComputedStyle(used).color,
+          findings: [...document.querySelectorAll('#properties .finding')].map((item) => item.textContent) };
+      })()`);
+      figure(`ArrowScale "${shown.field}": "${shown.used}" in ${shown.colour}; ${shown.findings[0]}`);
+      assert.equal(shown.field, '0,85', 'the text as written is not shown');
+      assert.equal(shown.used, 'reads as 0');
+      const [red, green, blue] = shown.colour.match(/\d+/g).map(Number);
+      assert.ok(red > 200 && green < 130 && blue < 130, `not red: ${shown.colour}`);
+      assert.ok(shown.findings.some((text) => text.startsWith(`line ${tachometer.lines.ArrowScale}: error: ArrowScale becomes 0`)),
+        `no finding: ${JSON.stringify(shown.findings)}`);
+    },
+  },
+  {
+    name: 'a click on the speed digits picks the speed readout; Alt+click the dial below it',
+    async run(browser) {
+      const folder = f.makeGame();
+      const page = await f.openStudio(browser, 'paused=1&size=1920x1080&speed=187&rpm=4000&gear=4');
+      const state = await f.openFolder(page, folder);
+      const readout = state.elements.find((e) => e.section === 'SPEEDOMETER_DIGITAL');
+      const frame = await f.canvasPixels(page);
+      // The digits' brightest pixel: a digit's, not the gap between two.
+      let best = null;
+      for (let y = Math.ceil(readout.box.top); y < readout.box.bottom; y++) {
+        for (let x = Math.ceil(readout.box.left); x < readout.box.right; x++) {
+          const i = (y * frame.width + x) * 4;
+          const light = frame.rgba[i] + frame.rgba[i + 1] + frame.rgba[i + 2];
+          if (!best || light > best.light) best = { x, y, light };
+        }
+      }
+      const picked = await clickFrame(page, best.x, best.y);
+      figure(`speed digits at ${best.x},${best.y}: ${picked.picked}`);
+      assert.equal(picked.selected, 'SPEEDOMETER_DIGITAL');
+      const below = await clickFrame(page, best.x, best.y, 1);
+      assert.equal(below.selected, picked.picked.split(' ')[1], 'Alt+click did not go below');
+      assert.notEqual(below.selected, 'SPEEDOMETER_DIGITAL');
+      // The readout's box is wide: its corner is no digit, and the dial's.
+      const corner = await clickFrame(page, Math.ceil(readout.box.left) + 1, Math.ceil(readout.box.top) + 1);
+      assert.notEqual(corner.selected, 'SPEEDOMETER_DIGITAL', 'a pixel of the box without a digit picked the readout');
+    },
+  },
+  {
+    name: 'zoom to fit at 3440x1440 shows the whole frame; 1:1 and the zoom slider',
+    async run(browser) {
+      const folder = f.makeGame();
+      const page = await f.openStudio(browser, 'paused=1&size=3440x1440');
+      await f.openFolder(page, folder);
+      const geometry = () => page.eval(`(() => {
+        const c = document.getElementById('hud').getBoundingClientRect();
+        const r = document.getElementById('frame').getBoundingClientRect();
+        return { c: { l: c.left, t: c.top, r: c.right, b: c.bottom }, r: { l: r.left, t: r.top, r: r.right, b: r.bottom },
+          zoom: dwStudio.state().zoom, label: document.getElementById('zoom-value').textContent };
+      })()`);
+      const fit = await geometry();
+      figure(`fit: 3440x1440 shown at ${fit.label} in a room of ${(fit.r.r - fit.r.l).toFixed(0)}x${(fit.r.b - fit.r.t).toFixed(0)}`);
+      const inside = (g) => g.c.l >= g.r.l - 0.5 && g.c.t >= g.r.t - 0.5 && g.c.r <= g.r.r + 0.5 && g.c.b <= g.r.b + 0.5;
+      assert.ok(inside(fit), `the fitted frame reaches past its room: ${JSON.stringify(fit)}`);
+      assert.ok(Math.abs((fit.c.r - fit.c.l) - (fit.r.r - fit.r.l)) < 1 || Math.abs((fit.c.b - fit.c.t) - (fit.r.b - fit.r.t)) < 1,
+        'the fitted frame does not fill its room');
+      await page.eval(`document.getElementById('one').click()`);
+      const one = await geometry();
+      assert.equal(one.zoom, 1);
+      assert.equal(Math.round(one.c.r - one.c.l), 3440, 'at 1:1 a frame pixel is not a screen pixel');
+      await page.eval(`(() => { const z = document.getElementById('zoom'); z.value = '25'; z.dispatchEvent(new Event('input')); })()`);
+      assert.equal((await geometry()).label, '25 %');
+      await page.eval(`document.getElementById('fit').click()`);
+      assert.ok(inside(await geometry()), 'Fit did not fit again');
+      await page.eval(`document.getElementById('shapes').click()`);
+      const shapes = await page.eval(`[...document.querySelectorAll('#shape-row canvas')].map((c) => c.width / c.height)`);
+      assert.deepEqual(shapes.map((r) => r.toFixed(3)), [4 / 3, 16 / 9, 21 / 9].map((r) => r.toFixed(3)));
+      await page.screenshot(path.join(f.scratch, 'shapes.png'));
+      if (process.env.DW_STUDIO_SHOTS) fs.copyFileSync(path.join(f.scratch, 'shapes.png'), path.join(process.env.DW_STUDIO_SHOTS, 'shapes.png'));
+    },
+  },
+  {
+    name: 'paused after a sweep, the rpm field equals the frame\'s rpm; no findings say "no problems found"',
+    async run(browser) {
+      const folder = f.makeGame();
+      const page = await f.openStudio(browser, 'gear=3');
+      await f.openFolder(page, folder);
+      assert.deepEqual(await f.listText(page, 'findings'), ['no problems found']);
+      await page.eval(`document.getElementById('sweep').click()`);
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      await page.eval(`document.getElementById('play').click()`);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      const field = Number(await page.eval(`document.getElementById('field-rpm').value`));
+      const rpm = Number((await f.studioState(page)).telemetry.rpm);
+      const hud = fs.readFileSync(path.join(folder, f.hudFile), 'utf8');
+      const tachometer = f.readSection(hud, 'TACHOMETER_GAUGE');
+      const [least, most] = [Number(tachometer.ArrowMinAngle), Number(tachometer.ArrowMaxAngle)];
+      const fullScale = Number(tachometer.Value) * 1000;
+      const canvas = await f.canvasPixels(page);
+      const angle = f.needleAngle(canvas.rgba, canvas.width, f.dial(folder, 'TACHOMETER_GAUGE', canvas.width, canvas.height));
+      const shown = least + ((most - least) * Math.min(field, fullScale)) / fullScale;
+      figure(`paused in a sweep: field ${field} rpm, module ${rpm} rpm, needle ${angle.toFixed(1)}° for ${shown.toFixed(1)}°`);
+      assert.equal(field, rpm, 'the field is not the frame\'s rpm');
+      assert.ok(field > 0, 'the sweep did not move the engine');
+      assert.ok(Math.abs(angle - shown) < 2, 'the needle on screen is not at the field\'s rpm');
+    },
+  },
+  {
+    name: 'a cancelled reload of a snapshot says the HUD shown is stale',
+    async run(browser) {
+      const page = await f.openStudio(browser, 'paused=1');
+      await f.openFolder(page, f.makeGame());
+      assert.ok(!(await f.listText(page, 'notices')).some((text) => /stale/.test(text)));
+      // What the browser tells the input when its dialog is closed unchosen.
+      await page.eval(`document.getElementById('folder').dispatchEvent(new Event('cancel'))`);
+      const said = await f.listText(page, 'notices');
+      figure(`cancelled: "${said.find((text) => /stale/.test(text))}"`);
+      assert.ok(said.some((text) => /^Reload cancelled: the HUD shown is the snapshot read at .* and may be stale$/.test(text)));
+      assert.match(await page.eval(`document.getElementById('status').textContent`), /stale/);
     },
   },
 ];

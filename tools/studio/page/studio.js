@@ -1225,7 +1225,7 @@
     } else {
       const s = marginSigns(element);
       const pulled = (s.x * (p.x - g.from.x) + s.y * (p.y - g.from.y)) / 2;
-      let size = element.size - pulled / element.unitPixels;
+      let size = element.size + pulled / element.unitPixels;
       if (state.snap.on && state.snap.grid > 0) size = Math.round(size / state.snap.grid) * state.snap.grid;
       g.size = Math.max(1, Number(format(size)));
       readout(`Size ${format(g.size)}`);
