@@ -578,6 +578,13 @@ const stories = [
       assert.equal((await geometry()).label, '25 %');
       await page.eval(`document.getElementById('fit').click()`);
       assert.ok(inside(await geometry()), 'Fit did not fit again');
+      // A narrow screen in a wide room is fitted by its height.
+      const before = await f.studioState(page);
+      await page.eval(`(() => { const s = document.getElementById('size'); s.value = '1024x768'; s.dispatchEvent(new Event('change')); })()`);
+      await page.waitFor(`dwStudio.state().openings > ${before.openings} && !dwStudio.state().busy`, 10000, 'the 4:3 screen');
+      const narrow = await geometry();
+      assert.ok(inside(narrow) && Math.abs((narrow.c.b - narrow.c.t) - (narrow.r.b - narrow.r.t)) < 1,
+        `1024x768 is not fitted by its height: ${JSON.stringify(narrow)}`);
       await page.eval(`document.getElementById('shapes').click()`);
       const shapes = await page.eval(`[...document.querySelectorAll('#shape-row canvas')].map((c) => c.width / c.height)`);
       assert.deepEqual(shapes.map((r) => r.toFixed(3)), [4 / 3, 16 / 9, 21 / 9].map((r) => r.toFixed(3)));
@@ -623,6 +630,55 @@ const stories = [
       figure(`cancelled: "${said.find((text) => /stale/.test(text))}"`);
       assert.ok(said.some((text) => /^Reload cancelled: the HUD shown is the snapshot read at .* and may be stale$/.test(text)));
       assert.match(await page.eval(`document.getElementById('status').textContent`), /stale/);
+    },
+  },
+  {
+    name: 'in a snapshot, edits are marked unsaved and asked about on closing; Download gives the edited files',
+    async run(browser) {
+      const folder = f.makeGame();
+      const page = await f.openStudio(browser, 'paused=1');
+      await f.openFolder(page, folder);
+      const downloads = fs.mkdtempSync(path.join(f.scratch, 'downloads-'));
+      await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      const original = fs.readFileSync(path.join(folder, f.hudFile), 'latin1');
+      const settings = fs.readFileSync(path.join(folder, 'scripts/Dashwright.ini'), 'latin1');
+      const tachometer = f.readSection(original, 'TACHOMETER_GAUGE');
+      const change = async (section, key, value) => {
+        const before = await f.studioState(page);
+        await page.eval(`(() => {
+          document.querySelector('#elements li[data-section="${section}"] .name').click();
+          const field = document.getElementById('key-${key}');
+          field.value = '${value}';
+          field.dispatchEvent(new Event('change'));
+        })()`);
+        await page.waitFor(`dwStudio.state().undo > ${before.undo} && !dwStudio.state().busy`, 10000, `${key}=${value}`);
+      };
+      const asks = () => page.eval(`(() => {
+        const event = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(event);
+        return event.defaultPrevented;
+      })()`);
+      assert.equal(await asks(), false, 'closing asks with nothing edited');
+      await change('TACHOMETER_GAUGE', 'Size', '380');
+      await change('GENERAL', 'Scale', '1.25');
+      const state = await f.studioState(page);
+      assert.equal(state.unsaved, 2, 'the two edited files are not marked');
+      assert.equal(await page.eval(`document.getElementById('unsaved').hidden`), false, 'no unsaved marker');
+      assert.equal(await asks(), true, 'closing with unsaved edits does not ask');
+      await page.eval(`document.getElementById('download').click()`);
+      const got = (name) => path.join(downloads, name);
+      const end = Date.now() + 10000;
+      while (!(fs.existsSync(got('hud.ini')) && fs.existsSync(got('Dashwright.ini'))) && Date.now() < end)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.ok(fs.existsSync(got('hud.ini')) && fs.existsSync(got('Dashwright.ini')),
+        `the downloads are missing: ${fs.readdirSync(downloads)}`);
+      const hud = fs.readFileSync(got('hud.ini'), 'latin1');
+      assert.deepEqual(changedLines(original, hud), [tachometer.lines.Size]);
+      assert.equal(f.readSection(hud, 'TACHOMETER_GAUGE').Size, '380');
+      const scaleLine = settings.split('\n').findIndex((line) => line.startsWith('Scale=')) + 1;
+      assert.deepEqual(changedLines(settings, fs.readFileSync(got('Dashwright.ini'), 'latin1')), [scaleLine]);
+      assert.equal((await f.studioState(page)).unsaved, 0, 'downloaded edits are still marked');
+      assert.equal(await asks(), false);
     },
   },
 ];

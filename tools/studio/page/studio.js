@@ -874,15 +874,35 @@
   // The file a section is read from: the settings for theirs, the HUD file
   // in force for the elements'.
   function elementFile(section) {
-    if (section === 'GENERAL' || section === 'HAZEL') return 'scripts/Dashwright.ini';
+    if (SETTINGS_SECTIONS.includes(section)) return 'scripts/Dashwright.ini';
     const element = state.elements.find((e) => e.section === section) || state.elements[0];
     return element ? element.file : null;
+  }
+
+  // The settings' sections head the list: their keys are edited in the
+  // settings file as the elements' are in the HUD file.
+  const SETTINGS_SECTIONS = ['GENERAL', 'HAZEL'];
+
+  function settingsItem(section) {
+    const item = document.createElement('li');
+    item.dataset.section = section;
+    item.className = section === state.selected ? 'selected' : '';
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = `[${section}]`;
+    const where = document.createElement('span');
+    where.className = 'where';
+    where.textContent = 'scripts/Dashwright.ini';
+    item.append(document.createElement('span'), name, where);
+    item.addEventListener('click', () => select(section));
+    return item;
   }
 
   function refreshElements() {
     state.elements = state.opened ? state.api.json('elements') : [];
     const list = $('elements');
-    list.replaceChildren(...state.elements.map((element) => {
+    const settings = state.opened ? SETTINGS_SECTIONS.map(settingsItem) : [];
+    list.replaceChildren(...settings, ...state.elements.map((element) => {
       const item = document.createElement('li');
       item.dataset.section = element.section;
       item.className = (element.section === state.selected ? 'selected ' : '') +
