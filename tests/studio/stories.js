@@ -413,6 +413,21 @@ const stories = [
         const arrived = { ...centre, x: centre.x + dx, y: centre.y + dy };
         assert.ok(changedIn(before, now, arrived) > 0.2, 'the frame does not show the tachometer moved');
         assert.equal((await clickFrame(page, grab.x + dx, grab.y + dy)).selected, 'TACHOMETER_GAUGE');
+        // With snapping, a drop lands on the grid or on another element's
+        // edge or centre.
+        await page.eval(`(() => { const s = document.getElementById('snap'); s.click(); })()`);
+        const grid = Number(await page.eval(`document.getElementById('grid').value`));
+        const dropped = await f.studioState(page);
+        const start = await screenPoint(page, grab.x + dx, grab.y + dy);
+        await page.drag(start, { x: start.x - 33 * scale, y: start.y });
+        const snapped = await edited(page, dropped, 'the snapped drag to be saved');
+        const placed = snapped.elements.find((e) => e.section === 'TACHOMETER_GAUGE');
+        const lines3 = (e) => [e.box.left, e.box.right, (e.box.left + e.box.right) / 2];
+        const onEdge = snapped.elements.some((other) => other.section !== placed.section && other.box &&
+          lines3(placed).some((a) => lines3(other).some((b) => Math.abs(a - b) < 0.5)));
+        figure(`snapped drag of 33 pixels: PositionX ${placed.positionX}${onEdge ? ', on another element\'s line' : ''}`);
+        assert.ok(placed.positionX % grid === 0 || onEdge, `PositionX ${placed.positionX} is on no grid line nor edge`);
+        assert.ok(placed.positionX !== Number(moved.PositionX) + 33 || onEdge, 'the drop was not snapped');
         await page.screenshot(path.join(f.scratch, 'drag.png'));
         if (process.env.DW_STUDIO_SHOTS) fs.copyFileSync(path.join(f.scratch, 'drag.png'), path.join(process.env.DW_STUDIO_SHOTS, 'drag.png'));
       } finally {
