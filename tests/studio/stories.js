@@ -600,6 +600,18 @@ const stories = [
       const narrow = await geometry();
       assert.ok(inside(narrow) && Math.abs((narrow.c.b - narrow.c.t) - (narrow.r.b - narrow.r.t)) < 1,
         `1024x768 is not fitted by its height: ${JSON.stringify(narrow)}`);
+      // The safe areas: on a 4:3 frame a 21:9 screen keeps the rows between
+      // two dashed lines, drawn over the frame and nowhere else.
+      await page.eval(`document.getElementById('guides').click()`);
+      const guides = await page.eval(`(() => {
+        const o = document.getElementById('overlay'), k = o.width / document.getElementById('hud').width;
+        const g = o.getContext('2d');
+        const row = (y) => { const d = g.getImageData(0, Math.round(y * k), o.width, 1).data; let n = 0;
+          for (let i = 3; i < d.length; i += 4) if (d[i]) n++; return n; };
+        return { line: row((768 - 1024 * 9 / 21) / 2), clear: row(300) };
+      })()`);
+      figure(`safe areas on 1024x768: ${guides.line} pixels on the 21:9 line, ${guides.clear} on row 300`);
+      assert.ok(guides.line > 100 && guides.clear < 10, `the 21:9 guide is not where it belongs: ${JSON.stringify(guides)}`);
       await page.eval(`document.getElementById('shapes').click()`);
       const shapes = await page.eval(`[...document.querySelectorAll('#shape-row canvas')].map((c) => c.width / c.height)`);
       assert.deepEqual(shapes.map((r) => r.toFixed(3)), [4 / 3, 16 / 9, 21 / 9].map((r) => r.toFixed(3)));

@@ -256,6 +256,7 @@
       state.fpsSince = now;
       showClock();
       showProblems();
+      refreshDraws();
     }
   }
 
@@ -929,6 +930,19 @@
     drawOverlay();
   }
 
+  // Whether each element draws follows the telemetry: asked again while
+  // playing and after a change, the list kept as it is.
+  function refreshDraws() {
+    if (!state.opened || state.gesture || state.busy) return;
+    state.elements = state.api.json('elements');
+    for (const item of $('elements').children) {
+      const element = state.elements.find((e) => e.section === item.dataset.section);
+      if (!element) continue;
+      item.classList.toggle('silent', !element.draws);
+      item.querySelector('.name').textContent = element.section + (element.draws ? '' : ' (draws nothing now)');
+    }
+  }
+
   function select(section) {
     state.selected = section;
     for (const item of $('elements').children)
@@ -1342,6 +1356,7 @@
   function changed(name, value) {
     if (setValue(name, value)) {
       showTelemetry();
+      refreshDraws();
       redraw();
       queryLater();
     }
