@@ -173,9 +173,31 @@ class Page {
     await this.send('DOM.setFileInputFiles', { files, objectId });
   }
 
-  async click(x, y) {
+  // `modifiers` as the protocol counts them: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift.
+  async click(x, y, modifiers = 0) {
     for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
-      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1, modifiers });
+  }
+
+  // Presses at `from`, moves to `to` in `steps` even steps, releases there.
+  async drag(from, to, steps = 8) {
+    await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
+    await this.send('Input.dispatchMouseEvent',
+      { type: 'mousePressed', x: from.x, y: from.y, button: 'left', buttons: 1, clickCount: 1 });
+    for (let i = 1; i <= steps; i++) {
+      const x = from.x + ((to.x - from.x) * i) / steps, y = from.y + ((to.y - from.y) * i) / steps;
+      await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'left', buttons: 1 });
+    }
+    await this.send('Input.dispatchMouseEvent',
+      { type: 'mouseReleased', x: to.x, y: to.y, button: 'left', buttons: 0, clickCount: 1 });
+  }
+
+  // One key, as a keyboard gives it: `key` as in KeyboardEvent.key, with its
+  // Windows key code.
+  async press(key, keyCode, modifiers = 0) {
+    for (const type of ['rawKeyDown', 'keyUp'])
+      await this.send('Input.dispatchKeyEvent',
+        { type, key, code: key, windowsVirtualKeyCode: keyCode, modifiers });
   }
 
   async screenshot(file) {

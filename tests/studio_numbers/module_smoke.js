@@ -37,6 +37,12 @@ function main(m) {
     call('dw_studio_put_file', null, ['string', 'number', 'number'], [relative, at, bytes.length]);
     m._free(at);
   };
+  const loadScript = (text) => {
+    const bytes = Buffer.from(text);
+    const at = m._malloc(Math.max(bytes.length, 1));
+    m.HEAPU8.set(bytes, at);
+    try { return m._dw_studio_load_script(at, bytes.length); } finally { m._free(at); }
+  };
   const set = (name, value) => call('dw_studio_set', 'number', ['string', 'string'], [name, value]);
   const frame = () => {
     const at = m._dw_studio_pixels();
@@ -92,6 +98,79 @@ function main(m) {
   check(watched.includes('scripts/Dashwright.ini') && watched.includes('scripts/Dashwright/hud.ini'),
         'the settings and the HUD file are watched');
 
+  // The elements, each with its file and header line.
+  const elements = json('dw_studio_elements');
+  check(elements.length === 15 && elements.every((e) => e.file === 'scripts/Dashwright/hud.ini' && e.line > 0),
+        'fifteen elements with the HUD file and their header lines');
+  const tachometerElement = elements.find((e) => e.section === 'TACHOMETER_GAUGE');
+  check(tachometerElement && tachometerElement.enabled && tachometerElement.draws && tachometerElement.box,
+        'the tachometer is on, draws and has a box');
+
+  // A pick names only elements whose boxes hold the pixel, and not every
+  // one of them: a box is larger than what is drawn in it.
+  let narrower = 0, outside = 0;
+  for (let y = 4; y < 720; y += 40) {
+    for (let x = 4; x < 1280; x += 40) {
+      const boxes = json('dw_studio_inspect', x, y).map((s) => s.section);
+      const picked = json('dw_studio_pick', x, y);
+      if (picked.some((section) => !boxes.includes(section))) outside++;
+      if (picked.length < boxes.length) narrower++;
+    }
+  }
+  check(outside === 0, `a pick names an element whose box does not hold the pixel (${outside} pixels)`);
+  check(narrower > 0, 'a pick is never narrower than the boxes');
+  m._dw_studio_draw(frameMs, 0);
+
+  // Edits: the line in force rewritten in the file the section is read
+  // from, nothing else; what cannot be written is refused.
+  const held = (file) => {
+    const at = call('dw_studio_file', 'number', ['string'], [file]);
+    const size = call('dw_studio_file_size', 'number', ['string'], [file]);
+    return Buffer.from(m.HEAPU8.slice(at, at + size)).toString('latin1');
+  };
+  const edit = (section, key, value) => JSON.parse(call('dw_studio_edit', 'string',
+    ['string', 'string', 'string'], [section, key, value]));
+  const keyOf = (section, key) => JSON.parse(call('dw_studio_keys', 'string', ['string'], [section]))
+    .find((k) => k.key === key);
+  const edits = [
+    ['TACHOMETER_GAUGE', 'PositionX', '57.5', 'scripts/Dashwright/hud.ini'],
+    ['GEAR', 'Color', '0xFF3366CC', 'scripts/Dashwright/hud.ini'],
+    ['SPEEDOMETER_GAUGE', 'ArrowMinAngle', '-45', 'scripts/Dashwright/hud.ini'],
+    ['GENERAL', 'Scale', '1.25', 'scripts/Dashwright.ini'],
+  ];
+  for (const [section, key, value, file] of edits) {
+    const before = held(file).split('\n');
+    const answer = edit(section, key, value);
+    const after = held(file).split('\n');
+    const changed = after.map((line, i) => (line !== before[i] ? i + 1 : 0)).filter(Boolean);
+    check(answer.error === '' && answer.file === file, `${key}=${value} goes to ${file} (${JSON.stringify(answer)})`);
+    check(after.length === before.length && changed.length <= 1 && (changed[0] || answer.line) === answer.line,
+          `${key}=${value} changes its line ${answer.line} only (${changed.slice(0, 5)})`);
+    check(m._dw_studio_open(1280, 720) === 0 && keyOf(section, key).inForce === value &&
+          keyOf(section, key).line === answer.line, `${key} is ${value} in force after the edit`);
+  }
+  // A digit drawn black is still drawn: picks see it over any ground. The
+  // HUD is built by the first frame after an opening.
+  m._dw_studio_draw(frameMs, 0);
+  const gear = json('dw_studio_elements').find((e) => e.section === 'GEAR');
+  const gearPixels = [];
+  for (let y = Math.ceil(gear.box.top); y < gear.box.bottom && gearPixels.length < 5; y += 2)
+    for (let x = Math.ceil(gear.box.left); x < gear.box.right && gearPixels.length < 5; x += 2)
+      if (json('dw_studio_pick', x, y)[0] === 'GEAR') gearPixels.push([x, y]);
+  check(gearPixels.length === 5, 'the gear digit is picked where it is drawn');
+  edit('GEAR', 'Color', '0xFF000000');
+  m._dw_studio_open(1280, 720);
+  m._dw_studio_draw(frameMs, 0);
+  check(gearPixels.every(([x, y]) => json('dw_studio_pick', x, y)[0] === 'GEAR'),
+        'a black gear digit is picked where it is drawn');
+
+  const refused = held('scripts/Dashwright/hud.ini');
+  check(edit('GEAR', 'Size', '40;0').error !== '' && held('scripts/Dashwright/hud.ini') === refused,
+        'a value with a comment mark is refused and the file kept');
+  const absent = keyOf('TACHOMETER_GAUGE', 'ArrowMaskedSize');
+  check(absent && absent.written === null && absent.default === '128' && absent.inForce === '128',
+        'an absent key shows no text and its default');
+
   check(set('rpm', 'fast') !== 0, 'a bad value is refused');
   check(json('dw_studio_problems').some((p) => p.includes('fast')), 'and named in the problems');
   set('rpm', '5000');
@@ -129,13 +208,13 @@ function main(m) {
   }
 
   // A script's rows set the telemetry; its dt column times the frames.
-  check(call('dw_studio_load_script', 'number', ['string'], ['rpm,gear,dt\n1000,2,10\n2000,3,20\n']) === 0,
+  check(loadScript('rpm,gear,dt\n1000,2,10\n2000,3,20\n') === 0,
         'a script loads');
   m._dw_studio_play_row(1);
   check(m._dw_studio_script_rows() === 2 && json('dw_studio_telemetry').rpm === '2000',
         'a row of the script sets the telemetry');
   check(m._dw_studio_script_dt(1, 16) === 20, 'the script times its frames');
-  check(call('dw_studio_load_script', 'number', ['string'], ['rpm,bogus\n1,2\n']) !== 0 &&
+  check(loadScript('rpm,bogus\n1,2\n') !== 0 &&
         json('dw_studio_problems').some((p) => p.startsWith('script:1')),
         'a bad script is refused with its line');
 

@@ -12,28 +12,6 @@
 
 namespace {
 
-// The name under which the words for each record's keys are filed.
-template <class Record>
-constexpr const char* kRecordName = nullptr;
-template <>
-constexpr const char* kRecordName<HUD_Config> = "settings";
-template <>
-constexpr const char* kRecordName<HUD_ElementConfig> = "element";
-template <>
-constexpr const char* kRecordName<HUD_StaticConfig> = "static";
-template <>
-constexpr const char* kRecordName<HUD_GaugeConfig> = "gauge";
-template <>
-constexpr const char* kRecordName<HUD_LiniarConfig> = "bar";
-template <>
-constexpr const char* kRecordName<HUD_DigitConfig> = "digit";
-template <>
-constexpr const char* kRecordName<HUD_DigitalConfig> = "digital";
-template <>
-constexpr const char* kRecordName<HUD_UnitsConfig> = "units";
-template <>
-constexpr const char* kRecordName<HUD_ShiftIconConfig> = "shift icon";
-
 const char* TypeName(KeyEncoding encoding) {
   switch (encoding) {
     case KeyEncoding::kSwitch:
@@ -246,4 +224,11 @@ std::vector<std::string> DescriptionProblems(std::span<const KeyDescription> key
 
 std::vector<std::string> DescriptionProblems() {
   return DescriptionProblems(KeyDescriptions(), RecordDescriptions());
+}
+
+const char* KeyWords(const char* record, const char* key) {
+  for (const KeyDescription& description : KeyDescriptions())
+    if (std::string_view(description.record) == record && std::string_view(description.key) == key)
+      return description.text;
+  return "";
 }

@@ -7,7 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "config/hud_config.h"
 #include "key_descriptions.h"
+
+// The name under which the words for each record's keys are filed.
+template <class Record>
+inline constexpr const char* kRecordName = nullptr;
+template <>
+inline constexpr const char* kRecordName<HUD_Config> = "settings";
+template <>
+inline constexpr const char* kRecordName<HUD_ElementConfig> = "element";
+template <>
+inline constexpr const char* kRecordName<HUD_StaticConfig> = "static";
+template <>
+inline constexpr const char* kRecordName<HUD_GaugeConfig> = "gauge";
+template <>
+inline constexpr const char* kRecordName<HUD_LiniarConfig> = "bar";
+template <>
+inline constexpr const char* kRecordName<HUD_DigitConfig> = "digit";
+template <>
+inline constexpr const char* kRecordName<HUD_DigitalConfig> = "digital";
+template <>
+inline constexpr const char* kRecordName<HUD_UnitsConfig> = "units";
+template <>
+inline constexpr const char* kRecordName<HUD_ShiftIconConfig> = "shift icon";
+
+// The words for `key` of the record filed as `record`; empty when there are none.
+const char* KeyWords(const char* record, const char* key);
 
 // The reference: settings, keys of every section, then one table per kind
 // of section naming the sections of that kind.

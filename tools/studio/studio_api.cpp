@@ -13,6 +13,7 @@
 #include "check_game.h"
 #include "config/config_keys.h"
 #include "config/game_files.h"
+#include "config/ini_edit.h"
 #include "config/load_config.h"
 #include "config/number_text.h"
 #include "core/frame_driver.h"
@@ -24,6 +25,8 @@
 #include "studio_files.h"
 #include "studio_inspect.h"
 #include "studio_json.h"
+#include "studio_keys.h"
+#include "studio_pick.h"
 #include "telemetry_script.h"
 #include "telemetry_slots.h"
 
@@ -45,7 +48,7 @@ struct Studio {
   TelemetryScript script;
   double earlierSeconds = 0;  // on the clock of the sessions before this one
 
-  std::vector<std::string> findings;
+  std::vector<Finding> findings;  // files relative to the game folder
   std::string openError;
   std::string scriptError;
   std::vector<std::pair<std::string, std::string>> setErrors;  // by name
@@ -55,6 +58,7 @@ struct Studio {
   std::string boxesFor;
 
   std::vector<uint8_t> pixels;
+  std::vector<uint8_t> thumbnail;
   int width = 0, height = 0;
   std::string answer;  // the text a function returned last
 
@@ -97,16 +101,13 @@ std::string MissingHud(const std::string& folder, const std::string& car) {
          (path.empty() ? hud.description : Relative(path, folder));
 }
 
-std::vector<std::string> Findings(const std::string& folder, const std::string& car) {
+std::vector<Finding> Findings(const std::string& folder, const std::string& car) {
   GameFolder game;
   std::string error;
-  if (!OpenGameFolder(folder, game, error)) return {error};
-  std::vector<std::string> lines;
-  for (Finding finding : CheckGame(game, IsSafeCarName(car) ? car : std::string())) {
-    finding.file = Relative(finding.file, folder);
-    lines.push_back(FormatFinding(finding));
-  }
-  return lines;
+  if (!OpenGameFolder(folder, game, error)) return {{"", 0, Severity::kError, error}};
+  std::vector<Finding> findings = CheckGame(game, IsSafeCarName(car) ? car : std::string());
+  for (Finding& finding : findings) finding.file = Relative(finding.file, folder);
+  return findings;
 }
 
 // The telemetry `from` carries into a session that has just loaded.
@@ -139,6 +140,19 @@ std::string HudFileInForce() {
   return ChooseHudFiles(settings, hudConfig.CustomCarHUDs, currentCarHasHud, lastCarName)
       .description;
 }
+
+// The held file a section is read from, relative to the game folder.
+std::string FileOfSection(const std::string& section) {
+  if (IsSettingsSection(section)) return NormalPath(kSettingsFile);
+  return Relative(standin::HostPath(HudFileInForce()), S().folder);
+}
+
+SectionFile HeldFile(const std::string& path) {
+  const auto held = S().files.find(path);
+  return {path, held == S().files.end() ? std::string() : held->second};
+}
+
+std::string Number(float value) { return number_text::Shortest(value); }
 
 void CopyPixels() {
   Studio& s = S();
@@ -279,11 +293,12 @@ const char* dw_studio_telemetry() {
   return Answer(out);
 }
 
-int dw_studio_load_script(const char* csvText) {
+int dw_studio_load_script(const uint8_t* data, size_t size) {
   Studio& s = S();
   TelemetryScript script;
   std::string error;
-  if (!ParseTelemetryScript(csvText ? csvText : "", "script", script, error)) {
+  const std::string text = data ? std::string(reinterpret_cast<const char*>(data), size) : "";
+  if (!ParseTelemetryScript(text, "script", script, error)) {
     s.scriptError = error;
     return 1;
   }
@@ -335,7 +350,12 @@ double dw_studio_seconds() {
   return s.earlierSeconds + (s.session ? s.session->Seconds() : 0);
 }
 
-const char* dw_studio_findings() { return Answer(JsonArray(S().findings)); }
+const char* dw_studio_findings() {
+  std::vector<std::string> lines;
+  for (const Finding& finding : S().findings)
+    lines.push_back(finding.file.empty() ? finding.message : FormatFinding(finding));
+  return Answer(JsonArray(lines));
+}
 
 const char* dw_studio_problems() {
   Studio& s = S();
@@ -360,6 +380,111 @@ const char* dw_studio_inspect(int x, int y) {
   ReadWholeFile(hudFile, hudText);
   return Answer(InspectionJson(InspectPoint(Boxes(), x, y, hudText),
                                Relative(standin::HostPath(hudFile), s.folder)));
+}
+
+const char* dw_studio_pick(int x, int y) {
+  Studio& s = S();
+  if (!s.session || x < 0 || y < 0 || x >= s.width || y >= s.height) return Answer("[]");
+  return Answer(JsonArray(PickSections(s.session->device, Boxes(), x, y)));
+}
+
+const char* dw_studio_elements() {
+  Studio& s = S();
+  if (!s.session) return Answer("[]");
+  const std::vector<ElementBox>& boxes = Boxes();
+  const std::vector<std::string> drawing = DrawingSections(s.session->device, boxes);
+  const SectionFile hud = HeldFile(FileOfSection("BACKGROUND"));
+  const float unit = static_cast<float>(s.height) / 1080 * hudConfig.Scale;
+  std::string out = "[";
+  ForEachSection(hudConfig, [&](const char* section, const HUD_ElementConfig& record) {
+    int line = 0;
+    IniReader::ForEachLine(hud.text, [&](const IniLine& l) {
+      if (!line && l.kind == IniLine::kHeader && l.name == section) line = l.number;
+    });
+    std::string box = "null";
+    for (const ElementBox& b : boxes)
+      if (b.section == section)
+        box = "{\"left\":" + Number(b.left) + ",\"top\":" + Number(b.top) +
+              ",\"right\":" + Number(b.right) + ",\"bottom\":" + Number(b.bottom) + "}";
+    const bool draws = std::find(drawing.begin(), drawing.end(), section) != drawing.end();
+    if (out.size() > 1) out += ",";
+    out += "{\"section\":" + JsonString(section) + ",\"file\":" + JsonString(hud.path) +
+           ",\"line\":" + std::to_string(line) +
+           ",\"enabled\":" + (record.Enabled ? "true" : "false") +
+           ",\"draws\":" + (draws ? "true" : "false") + ",\"box\":" + box +
+           ",\"anchor\":" + JsonString(AnchorName(record.Anchor)) +
+           ",\"positionX\":" + Number(record.Position.x) +
+           ",\"positionY\":" + Number(record.Position.y) + ",\"size\":" + Number(record.Size) +
+           ",\"unitPixels\":" + Number(unit) + "}";
+  });
+  return Answer(out + "]");
+}
+
+const char* dw_studio_keys(const char* section) {
+  Studio& s = S();
+  const std::string name = section ? section : "";
+  if (!s.session) return Answer("[]");
+  return Answer(SectionKeysJson(name, HeldFile(FileOfSection(name)), s.findings));
+}
+
+const char* dw_studio_edit(const char* section, const char* key, const char* value) {
+  Studio& s = S();
+  const std::string name = section ? section : "";
+  std::string file, error;
+  int line = 0;
+  if (!s.session) {
+    error = "no HUD is open";
+  } else {
+    file = FileOfSection(name);
+    const auto held = s.files.find(file);
+    if (held == s.files.end()) {
+      error = file + " is not among the folder's files";
+    } else {
+      IniEditResult edit = EditIniValue(held->second, name, key ? key : "", value ? value : "");
+      error = edit.error;
+      line = edit.line;
+      if (error.empty()) held->second = std::move(edit.text);
+    }
+  }
+  return Answer("{\"file\":" + JsonString(file) + ",\"line\":" + std::to_string(line) +
+                ",\"error\":" + JsonString(error) + "}");
+}
+
+const uint8_t* dw_studio_file(const char* path) {
+  const auto held = S().files.find(NormalPath(path ? path : ""));
+  return held == S().files.end() ? nullptr : reinterpret_cast<const uint8_t*>(held->second.data());
+}
+
+int dw_studio_file_size(const char* path) {
+  const auto held = S().files.find(NormalPath(path ? path : ""));
+  return held == S().files.end() ? -1 : static_cast<int>(held->second.size());
+}
+
+const uint8_t* dw_studio_thumbnail(const char* path, int side) {
+  Studio& s = S();
+  const std::string relative = NormalPath(path ? path : "");
+  if (!s.session || relative.empty() || side < 1 || side > 256) return nullptr;
+  std::string windowsPath = relative;
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  IDirect3DTexture9* texture = nullptr;
+  if (FAILED(D3DXCreateTextureFromFileA(s.session->device, windowsPath.c_str(), &texture)))
+    return nullptr;
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  const auto n = static_cast<unsigned>(side);
+  s.thumbnail.assign(size_t{4} * n * n, 0);
+  for (unsigned y = 0; y < n; ++y) {
+    for (unsigned x = 0; x < n; ++x) {
+      const uint32_t argb = standin::TexturePixel(texture, x * desc.Width / n, y * desc.Height / n);
+      uint8_t* out = &s.thumbnail[(size_t{y} * n + x) * 4];
+      out[0] = static_cast<uint8_t>(argb >> 16);
+      out[1] = static_cast<uint8_t>(argb >> 8);
+      out[2] = static_cast<uint8_t>(argb);
+      out[3] = static_cast<uint8_t>(argb >> 24);
+    }
+  }
+  texture->Release();
+  return s.thumbnail.data();
 }
 
 const char* dw_studio_watched() {

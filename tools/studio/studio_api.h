@@ -3,6 +3,9 @@
 // when a frame is drawn); the module holds one stand-in game, as the
 // preview does, and answers in plain values or JSON text.
 //
+// Every declaration stands on one line: the build reads the exports and
+// the page's bindings from them.
+//
 // Strings returned are UTF-8, owned by the module and valid until the next
 // call into it. Paths are relative to the game folder, with '/' or '\'
 // separators, as the folder picker gives them (for example
@@ -36,10 +39,10 @@ int dw_studio_set(const char* name, const char* value);
 // plus "gearLabel": the gear as the HUD shows it.
 const char* dw_studio_telemetry();
 
-// A CSV script in the preview's format; frames drawn with dw_studio_play()
-// take their values from its rows. Returns 0, or non-zero with the problem
-// (file and line) in dw_studio_problems().
-int dw_studio_load_script(const char* csvText);
+// A CSV script in the preview's format, `size` bytes at `data`; frames drawn
+// with dw_studio_play_row() take their values from its rows. Returns 0, or non-zero with the
+// problem (file and line) in dw_studio_problems().
+int dw_studio_load_script(const uint8_t* data, size_t size);
 // Replaces the script with the preview's sweep of `frames` rows: the engine
 // from 0 past the redline to the end of the loaded HUD's tachometer scale.
 // Returns 0, or non-zero for a count outside 1 to 100000.
@@ -77,6 +80,31 @@ const char* dw_studio_problems();
 // array of {"section", "file", "line", "keys": [{"key", "value", "file",
 // "line"}]}.
 const char* dw_studio_inspect(int x, int y);
+// The sections under the pixel (x, y) of the frame on screen by the pixels
+// each draws, not by its box: a JSON array of names, topmost first.
+const char* dw_studio_pick(int x, int y);
+// The fifteen sections of the HUD in force, in the file's order, as a JSON
+// array of {"section", "file", "line" (of its header, 0 without one),
+// "enabled", "draws" (any pixel now), "box" ({left, top, right, bottom} in
+// pixels, the measured one, or null), "anchor", "positionX", "positionY",
+// "size", "unitPixels" (pixels of one reference unit on this screen)}.
+const char* dw_studio_elements();
+// Every key of `section` (a HUD section, GENERAL or HAZEL) from the key
+// table, as studio_keys.h describes, read from the file it is read from.
+const char* dw_studio_keys(const char* section);
+// Gives `key` of `section` the text `value` in the held file the section is
+// read from (the settings for GENERAL and HAZEL, the HUD file in force
+// otherwise), changing that line only, as an author would by hand. Returns
+// a JSON object {"file", "line", "error"}; the error is empty when the
+// edit was made. The HUD drawn changes at the next dw_studio_open.
+const char* dw_studio_edit(const char* section, const char* key, const char* value);
+// The held file's bytes, and their count (-1 when the path is not held).
+const uint8_t* dw_studio_file(const char* path);
+int dw_studio_file_size(const char* path);
+// A held image file (a texture of the HUD) as D3DX reads it, shrunk to
+// `side` x `side` pixels for a thumbnail, R, G, B, A, rows top to bottom;
+// null when it is no image the plug-in could load or no HUD is open.
+const uint8_t* dw_studio_thumbnail(const char* path, int side);
 // The held files whose change changes the picture (settings, the HUD file
 // in force, its textures), a JSON array of paths.
 const char* dw_studio_watched();
