@@ -254,6 +254,13 @@ TEST_P(FrameMeter, LeavesEveryDeviceStateAsTheGameSetIt) {
   standin::ClearCallLog();
   Frame(16 * kMs);
   ASSERT_EQ(standin::CallsNamed("DrawPrimitiveUP").size(), 1u) << "the meter drew";
+  // With its own states, whatever the game left: culling, blending, the
+  // stages' operations.
+  const std::vector<uint32_t> drawn = BackBuffer(device);
+  EXPECT_EQ(At(drawn, kRight - kBorder - 1, kBase - 1), kGreen);
+  EXPECT_EQ(At(drawn, kRight - kBorder - 1, kBase - 24), kGreen);
+  EXPECT_NE(At(drawn, kRight - kBorder - 1, kBase - 25), kGreen);
+  EXPECT_LE(At(drawn, kRight - kBorder - 1, kBase - 25) & 0xff, 0x80u) << "the line, half white";
   EXPECT_TRUE(ReadStates(device) == hudAlone);
   // Those are the game's own in the states the meter draws with.
   const std::pair<D3DRENDERSTATETYPE, DWORD> gameRenderStates[] = {
