@@ -194,7 +194,7 @@ static LRESULT CALLBACK OnWindowMessage(HWND window, UINT message, WPARAM wParam
   (void)window;
   /* A key held down repeats its WM_KEYDOWN with bit 30 set: one toggle. */
   if (message == WM_KEYDOWN && wParam == METER_KEY && !(lParam & 0x40000000L))
-    InterlockedExchange((LONG *)&meterShown, !meterShown);
+    InterlockedExchange(&meterShown, !meterShown);
   return DASHWRIGHT_PASS_MESSAGE;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -104,6 +105,13 @@ void SetGameStates(IDirect3DDevice9* device) {
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+}
+
+// How often each function was called since the call log was cleared.
+std::map<std::string, int> CallCounts() {
+  std::map<std::string, int> counts;
+  for (const standin::Call& call : standin::CallLog()) ++counts[call.name];
+  return counts;
 }
 
 enum class Order { DashwrightFirst, MeterFirst };
@@ -247,12 +255,22 @@ TEST_P(FrameMeter, LeavesEveryDeviceStateAsTheGameSetIt) {
   // What the HUD alone leaves behind (its sprite batcher puts back only
   // what it sets itself), and then with the meter drawn too.
   PressMeterKey();
+  standin::ClearCallLog();
   Frame(16 * kMs);
+  const std::map<std::string, int> hudCalls = CallCounts();
   const DeviceStates hudAlone = ReadStates(device);
   SetGameStates(device);
   PressMeterKey();
   standin::ClearCallLog();
   Frame(16 * kMs);
+  // Its blocks made, a frame of the meter costs the device five calls.
+  std::map<std::string, int> meterCalls = CallCounts();
+  for (const auto& [name, count] : hudCalls) meterCalls[name] -= count;
+  std::erase_if(meterCalls, [](const auto& call) { return call.second == 0; });
+  EXPECT_EQ(meterCalls, (std::map<std::string, int>{{"DrawPrimitiveUP", 1},
+                                                    {"GetViewport", 1},
+                                                    {"IDirect3DStateBlock9::Apply", 2},
+                                                    {"IDirect3DStateBlock9::Capture", 1}}));
   ASSERT_EQ(standin::CallsNamed("DrawPrimitiveUP").size(), 1u) << "the meter drew";
   // With its own states, whatever the game left: culling, blending, the
   // stages' operations.
