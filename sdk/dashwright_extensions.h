@@ -78,6 +78,7 @@
 #define DASHWRIGHT_EXTENSIONS_H
 
 #include <windows.h>
+/* After windows.h, as the Direct3D headers of every Windows SDK expect. */
 #include <d3d9.h>
 
 #ifdef __cplusplus

@@ -13,12 +13,12 @@
 #define METER_KEY VK_F7
 #define METER_FRAMES 120
 #define METER_BAR_WIDTH 2
-#define METER_HEIGHT 60       /* pixels of the tallest bar */
-#define METER_FULL_MS 40.0f   /* the frame time of the tallest bar */
-#define METER_MARGIN 10       /* from the viewport's top left corner */
-#define METER_BORDER 2        /* of the shade around the bars */
-#define METER_GOOD_MS 17.5f   /* up to here a frame is green */
-#define METER_SLOW_MS 34.0f   /* up to here a frame is yellow */
+#define METER_HEIGHT 60     /* pixels of the tallest bar */
+#define METER_FULL_MS 40.0f /* the frame time of the tallest bar */
+#define METER_MARGIN 10     /* from the viewport's top left corner */
+#define METER_BORDER 2      /* of the shade around the bars */
+#define METER_GOOD_MS 17.5f /* up to here a frame is green */
+#define METER_SLOW_MS 34.0f /* up to here a frame is yellow */
 
 #define METER_SHADE 0x99000000u
 #define METER_GOOD 0xff40d040u
@@ -47,9 +47,9 @@ static LARGE_INTEGER ticksPerSecond;
 static MeterVertex vertices[METER_QUADS * 6];
 
 /* The device objects, made again after every reset. */
-static IDirect3DStateBlock9 *meterStates;  /* the states the meter draws with */
-static IDirect3DStateBlock9 *gameStates;   /* the same states, as the game had them */
-static int statesFailed;                   /* not tried again until the next reset */
+static IDirect3DStateBlock9 *meterStates; /* the states the meter draws with */
+static IDirect3DStateBlock9 *gameStates;  /* the same states, as the game had them */
+static int statesFailed;                  /* not tried again until the next reset */
 
 /* Every state the meter's drawing depends on, and so every state it
    changes: recorded twice into state blocks, never set on the device. */
@@ -162,8 +162,8 @@ static void WINAPI OnEndScene(IDirect3DDevice9 *device) {
   QueryPerformanceCounter(&now);
   if (lastFrame.QuadPart != 0 && ticksPerSecond.QuadPart > 0) {
     newestFrame = (newestFrame + 1) % METER_FRAMES;
-    frameMs[newestFrame] =
-        (float)((double)(now.QuadPart - lastFrame.QuadPart) * 1000.0 / (double)ticksPerSecond.QuadPart);
+    frameMs[newestFrame] = (float)((double)(now.QuadPart - lastFrame.QuadPart) * 1000.0 /
+                                   (double)ticksPerSecond.QuadPart);
   }
   lastFrame = now;
   if (!meterShown) return;
