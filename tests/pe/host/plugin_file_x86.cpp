@@ -9,7 +9,8 @@
 namespace pehost {
 
 std::string PluginPath() { return DW_PLUGIN_ASI; }
-std::string FrameMeterPath() { return DW_FRAME_METER_ASI; }
+std::string FrameMeterPath() { return DW_WIN32_BUILD "/sdk/FrameMeter.asi"; }
+std::string SdkProbePath() { return DW_WIN32_BUILD "/tests/win32/SdkProbe.asi"; }
 
 namespace {
 
