@@ -534,6 +534,34 @@ TEST_F(Devices, TheCallLogKeepsTheLatestCallsWithinItsCapacity) {
   EXPECT_EQ(log.back().args[1], 0x1234);
 }
 
+// States whose drawing the device does not work out draw nothing at all:
+// a caller that leaves them on is seen rather than forgiven.
+TEST_F(Devices, WireframePointsFogAndSrgbWritesDrawNothing) {
+  const struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+    bool draws;
+  } cases[] = {
+      {D3DRS_FILLMODE, 3, true},       // solid
+      {D3DRS_FILLMODE, 2, false},      // wireframe
+      {D3DRS_FILLMODE, 1, false},      // points
+      {D3DRS_FOGENABLE, TRUE, false},  // the frame fogged out
+      {D3DRS_FOGENABLE, FALSE, true},  // and not
+      {D3DRS_SRGBWRITEENABLE, TRUE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " = " << c.value);
+    DiffuseOnly();
+    device->SetRenderState(c.state, c.value);
+    Fill(0xFF000000);
+    device->BeginScene();
+    EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFF40D040), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(At(4, 4), c.draws ? 0xFF40D040u : 0xFF000000u);
+    device->SetRenderState(c.state, c.state == D3DRS_FILLMODE ? 3 : FALSE);
+  }
+}
+
 // The benchmark switches take away only what they name, and a reset of the
 // process turns both on again.
 TEST_F(Devices, BenchmarkSwitchesLeaveOutDrawingOrLogging) {

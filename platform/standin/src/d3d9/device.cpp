@@ -19,6 +19,7 @@ constexpr DWORD FvfSpecular = 0x080;
 constexpr DWORD FvfTexCountShift = 8;
 constexpr DWORD FvfTexCountMask = 0xf00;
 constexpr DWORD CreateHardwareVertexProcessing = 0x40;
+constexpr DWORD FillSolid = 3;
 constexpr UINT MaxTextureSize = 8192;
 constexpr UINT TextureMemory = 512u << 20;
 
@@ -100,7 +101,7 @@ RasterVertex ReadVertex(const uint8_t* bytes, const VertexLayout& layout) {
 DeviceState DefaultState(unsigned width, unsigned height) {
   DeviceState s;
   auto& r = s.render;
-  r[D3DRS_FILLMODE] = 3;   // solid
+  r[D3DRS_FILLMODE] = FillSolid;
   r[D3DRS_SHADEMODE] = 2;  // Gouraud
   r[D3DRS_ZWRITEENABLE] = TRUE;
   r[D3DRS_LASTPIXEL] = TRUE;
@@ -243,6 +244,13 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
     default:  // points and lines are not drawn by this device
       return D3DERR_INVALIDCALL;
   }
+  // Wireframe and point fill, fog and sRGB writes change what Direct3D 9
+  // draws in ways this device does not work out: with any of them on it
+  // leaves the target as it was, so that code which forgets to turn them
+  // off for its own drawing is seen, never forgiven.
+  if (state_.render[D3DRS_FILLMODE] != FillSolid || state_.render[D3DRS_FOGENABLE] ||
+      state_.render[D3DRS_SRGBWRITEENABLE])
+    return D3D_OK;
   if (!RasterizationOn()) return D3D_OK;
   // Kept from draw to draw: a steady frame of the game allocates nothing,
   // and tests that count its allocations count only the plug-in's.
