@@ -188,12 +188,13 @@ struct BarCase {
   uint32_t color;
 };
 constexpr BarCase kBarCases[] = {
-    {16, 24, kGreen},                   // 60 frames a second
-    {17, 26, kGreen},                   // a little late
-    {33, 50, kYellow},                  // 30 frames a second
-    {25, 38, kYellow}, {50, 60, kRed},  // 20: the graph's top
-    {120, 60, kRed},                    // a hitch, cut at the top
-    {9, 14, kGreen},                    // a fast frame after it
+    {16, 24, kGreen},   // 60 frames a second
+    {17, 26, kGreen},   // a little late
+    {33, 50, kYellow},  // 30 frames a second
+    {25, 38, kYellow},  // 40 frames a second
+    {50, 60, kRed},     // 20: the graph's top
+    {120, 60, kRed},    // a hitch, cut at the top
+    {9, 14, kGreen},    // a fast frame after it
 };
 
 TEST_P(FrameMeter, DrawsTheLastFramesTimesBesideAnUnchangedHud) {
