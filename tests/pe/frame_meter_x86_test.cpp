@@ -72,6 +72,16 @@ DeviceStates ReadStates(IDirect3DDevice9* device) {
          static_cast<DWORD>(reinterpret_cast<uintptr_t>(texture)));
     if (texture) texture->Release();
   }
+  for (UINT stream = 0; stream < 16; ++stream) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    UINT offset = 0, stride = 0;
+    keep(device->GetStreamSource(stream, &buffer, &offset, &stride), offset << 16 | stride);
+    keep(buffer != nullptr, 0);
+  }
+  IDirect3DVertexShader9* vertexShader = nullptr;
+  IDirect3DPixelShader9* pixelShader = nullptr;
+  keep(device->GetVertexShader(&vertexShader), vertexShader != nullptr);
+  keep(device->GetPixelShader(&pixelShader), pixelShader != nullptr);
   keep(device->GetFVF(&value), value);
   D3DVIEWPORT9 viewport{};
   keep(device->GetViewport(&viewport),
@@ -105,6 +115,7 @@ void SetGameStates(IDirect3DDevice9* device) {
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  device->SetStreamSource(0, nullptr, 64, 32);
 }
 
 // How often each function was called since the call log was cleared.
@@ -296,6 +307,11 @@ TEST_P(FrameMeter, LeavesEveryDeviceStateAsTheGameSetIt) {
   EXPECT_EQ(now, DWORD{D3DTOP_MODULATE});
   EXPECT_EQ(device->GetFVF(&now), D3D_OK);
   EXPECT_EQ(now, DWORD{D3DFVF_XYZRHW | D3DFVF_TEX1});
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  UINT offset = 0, stride = 0;
+  EXPECT_EQ(device->GetStreamSource(0, &buffer, &offset, &stride), D3D_OK);
+  EXPECT_EQ(stride, 32u) << "drawing from memory unset stream 0; the meter puts it back";
+  EXPECT_EQ(offset, 64u);
 }
 
 TEST_P(FrameMeter, LetsTheGamesResetThroughAndDrawsAgainAfterIt) {

@@ -147,6 +147,7 @@ StateMask EverythingOf(const DeviceState& state) {
   mask.textures.fill(true);
   for (const auto& [type, matrix] : state.transforms) mask.transforms.insert(type);
   mask.fvf = mask.viewport = true;
+  mask.streams.fill(true);
   return mask;
 }
 
@@ -218,6 +219,11 @@ void Device::ApplyViewport(const D3DVIEWPORT9& viewport) {
 void Device::ApplyTransform(uint32_t type, const D3DMATRIX& matrix) {
   Target().transforms[type] = matrix;
   if (recording_) recordedMask_.transforms.insert(type);
+}
+
+void Device::ApplyStream(UINT stream, const StreamSource& source) {
+  Target().streams[stream] = source;
+  if (recording_) recordedMask_.streams[stream] = true;
 }
 
 DeviceState Device::CaptureState() const {
@@ -624,10 +630,59 @@ float STDMETHODCALLTYPE Device::GetNPatchMode() {
 
 // ---- Drawing --------------------------------------------------------------
 
+// Stream 0 is left unset afterwards, as Direct3D 9 leaves it: code that
+// draws from memory amid a caller's drawing from buffers must put it back.
 HRESULT STDMETHODCALLTYPE Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count,
                                                   const void* data, UINT stride) {
   LogCall("DrawPrimitiveUP", {type, count, stride});
-  return DrawUserPrimitives(type, count, data, stride);
+  const HRESULT result = DrawUserPrimitives(type, count, data, stride);
+  if (result == D3D_OK) state_.streams[0] = StreamSource{};
+  return result;
+}
+
+// No vertex buffer is ever one of this device's: only null binds.
+HRESULT STDMETHODCALLTYPE Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data,
+                                                  UINT offset, UINT stride) {
+  LogCall("SetStreamSource", {stream, Address(data), offset, stride});
+  if (stream >= StreamCount || data) return D3DERR_INVALIDCALL;
+  ApplyStream(stream, StreamSource{offset, stride});
+  return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data,
+                                                  UINT* offset, UINT* stride) {
+  LogCall("GetStreamSource", {stream});
+  if (stream >= StreamCount || !data || !offset || !stride) return D3DERR_INVALIDCALL;
+  *data = nullptr;
+  *offset = state_.streams[stream].offset;
+  *stride = state_.streams[stream].stride;
+  return D3D_OK;
+}
+
+// This device makes no shaders: the fixed pipeline (null) is the only one
+// that can be set, and the one always in place.
+HRESULT STDMETHODCALLTYPE Device::SetVertexShader(IDirect3DVertexShader9* shader) {
+  LogCall("SetVertexShader", {Address(shader)});
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetVertexShader(IDirect3DVertexShader9** shader) {
+  LogCall("GetVertexShader");
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::SetPixelShader(IDirect3DPixelShader9* shader) {
+  LogCall("SetPixelShader", {Address(shader)});
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetPixelShader(IDirect3DPixelShader9** shader) {
+  LogCall("GetPixelShader");
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetFVF(DWORD fvf) {
