@@ -1,6 +1,6 @@
-// SceneLog.asi: once a second, a line in the debugger's output (DebugView
-// shows it) with the frames and scenes the game drew in that second, the
-// resets and the game window. The same header from C++.
+// SceneLog.asi: once a second, a line in the debugger's output with the
+// frames and scenes the game drew in that second, the resets and the game
+// window. The same header from C++.
 #include <atomic>
 #include <cstdio>
 
