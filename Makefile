@@ -40,7 +40,7 @@ package: deps
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
 	@cmake --preset win32 >/dev/null
-	@cmake --build --preset win32 --target Dashwright dashwright-check
+	@cmake --build --preset win32 --target Dashwright dashwright-check FrameMeter
 	@cmake --preset studio >/dev/null
 	@cmake --build --preset studio --target studio-page
 	@sh package/make-package.sh dist

@@ -24,6 +24,7 @@ mingw_notice=/usr/share/doc/mingw-w64-common/copyright
 gcc_notice=/usr/share/doc/gcc-mingw-w64-base/copyright
 art=$native/tools/art/dashwright-art
 for file in "$art" "$win32/src/Dashwright.asi" "$win32/tools/check/dashwright-check.exe" \
+            "$win32/sdk/FrameMeter.asi" \
             "$studio/Dashwright-Studio.html" "$mingw_notice" "$gcc_notice"; do
   if [ ! -f "$file" ]; then
     echo "make-package.sh: $file is missing (make package builds what is needed)" >&2
@@ -52,6 +53,11 @@ crlf "$root/package/Dashwright-README.txt" "$stage/Dashwright-README.txt"
 crlf "$mingw_notice" "$stage/Dashwright-licences/mingw-w64-runtime.txt"
 crlf "$gcc_notice" "$stage/Dashwright-licences/gcc-runtime.txt"
 cp "$stage/scripts/Dashwright/LICENSE-DejaVu.txt" "$stage/Dashwright-licences/DejaVu-fonts.txt"
+# For other plug-ins' authors: the header, the example's source and binary.
+mkdir -p "$stage/Dashwright-sdk/example"
+cp "$root/sdk/README.md" "$root/sdk/dashwright_extensions.h" "$stage/Dashwright-sdk/"
+cp "$root/sdk/example/frame_meter.c" "$root/sdk/example/scene_log.cpp" \
+   "$win32/sdk/FrameMeter.asi" "$stage/Dashwright-sdk/example/"
 
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +

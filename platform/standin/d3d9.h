@@ -539,20 +539,20 @@ using LPDIRECT3DSURFACE9 = IDirect3DSurface9*;
   IMPLEMENTED(HRESULT, SetFVF, (DWORD fvf))                                                        \
   IMPLEMENTED(HRESULT, GetFVF, (DWORD* fvf))                                                       \
   UNAVAILABLE(CreateVertexShader, (const DWORD* code, IDirect3DVertexShader9** shader))            \
-  UNAVAILABLE(SetVertexShader, (IDirect3DVertexShader9* shader))                                   \
-  UNAVAILABLE(GetVertexShader, (IDirect3DVertexShader9** shader))                                  \
+  IMPLEMENTED(HRESULT, SetVertexShader, (IDirect3DVertexShader9* shader))                          \
+  IMPLEMENTED(HRESULT, GetVertexShader, (IDirect3DVertexShader9** shader))                         \
   D3D9_SHADER_CONSTANT_METHODS(UNAVAILABLE, Vertex)                                                \
-  UNAVAILABLE(SetStreamSource,                                                                     \
+  IMPLEMENTED(HRESULT, SetStreamSource,                                                            \
               (UINT stream, IDirect3DVertexBuffer9* data, UINT offset, UINT stride))               \
-  UNAVAILABLE(GetStreamSource,                                                                     \
+  IMPLEMENTED(HRESULT, GetStreamSource,                                                            \
               (UINT stream, IDirect3DVertexBuffer9** data, UINT* offset, UINT* stride))            \
   UNAVAILABLE(SetStreamSourceFreq, (UINT stream, UINT divider))                                    \
   UNAVAILABLE(GetStreamSourceFreq, (UINT stream, UINT* divider))                                   \
   UNAVAILABLE(SetIndices, (IDirect3DIndexBuffer9* indices))                                        \
   UNAVAILABLE(GetIndices, (IDirect3DIndexBuffer9** indices))                                       \
   UNAVAILABLE(CreatePixelShader, (const DWORD* code, IDirect3DPixelShader9** shader))              \
-  UNAVAILABLE(SetPixelShader, (IDirect3DPixelShader9* shader))                                     \
-  UNAVAILABLE(GetPixelShader, (IDirect3DPixelShader9** shader))                                    \
+  IMPLEMENTED(HRESULT, SetPixelShader, (IDirect3DPixelShader9* shader))                            \
+  IMPLEMENTED(HRESULT, GetPixelShader, (IDirect3DPixelShader9** shader))                           \
   D3D9_SHADER_CONSTANT_METHODS(UNAVAILABLE, Pixel)                                                 \
   UNAVAILABLE(DrawRectPatch, (UINT handle, const float* segments, const D3DRECTPATCH_INFO* info))  \
   UNAVAILABLE(DrawTriPatch, (UINT handle, const float* segments, const D3DTRIPATCH_INFO* info))    \

@@ -77,3 +77,22 @@ per_frame "$build/tests/bench/dw-auto-reload-bench" 'RenderHud*' RenderHud-auto-
 raster="$build/tests/bench/dw-raster-bench"
 [ -x "$raster" ] || { echo "no $raster: build the bench preset first" >&2; exit 1; }
 "$raster" --benchmark_min_time=0.5
+# The SDK's example plug-in, FrameMeter.asi: one frame of its EndScene
+# extension, its own code apart from the stand-in's device and state blocks
+# behind its five device calls (counted as above, 30 frames less 10).
+meter="$build/tests/bench/dw-frame-meter-bench"
+[ -x "$meter" ] || { echo "no $meter: build the bench preset first" >&2; exit 1; }
+"$meter" --benchmark_min_time=0.2
+for frames in 10 30; do
+  valgrind --tool=callgrind --callgrind-out-file="$out/meter-$frames.out" \
+    --toggle-collect='OnEndScene*' "$meter" --frames="$frames" >/dev/null \
+    2>"$out/meter-$frames.log" || { cat "$out/meter-$frames.log" >&2; exit 1; }
+done
+set -- $(awk -f "$here/product_share.awk" "$out/meter-10.out")
+total10=$1 inside10=$2
+set -- $(awk -f "$here/product_share.awk" "$out/meter-30.out")
+total30=$1 inside30=$2
+total=$(((total30 - total10) / 20))
+own=$(((total30 - inside30 - total10 + inside10) / 20))
+echo "instructions per FrameMeter frame (callgrind, no rasterisation, no call log):"
+printf '  %8d in all, %8d in the example, %8d in the stand-in\n' "$total" "$own" $((total - own))

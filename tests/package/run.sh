@@ -30,7 +30,7 @@ echo "== package: build"
 if ! { cmake --preset native && cmake --build --preset native -j "$jobs" \
          --target dashwright-art dashwright-check dashwright-preview &&
        cmake --preset win32 && cmake --build --preset win32 -j "$jobs" \
-         --target Dashwright dashwright-check &&
+         --target Dashwright dashwright-check FrameMeter &&
        cmake --preset studio && cmake --build --preset studio -j "$jobs" \
          --target studio-page; } >"$log/package-build.txt" 2>&1 ||
    ! sh package/make-package.sh "$work/dist" >>"$log/package-build.txt" 2>&1; then
@@ -63,7 +63,7 @@ unzip -q "$archive" -d "$game"
 # Both programs link their run-time statically: a player's Windows has the
 # system's libraries and DirectX's, nothing of the compiler's.
 windows_ok=1
-for program in scripts/Dashwright.asi dashwright-check.exe; do
+for program in scripts/Dashwright.asi dashwright-check.exe Dashwright-sdk/example/FrameMeter.asi; do
   for dll in $(i686-w64-mingw32-objdump -p "$game/$program" |
                sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
     case " kernel32.dll user32.dll msvcrt.dll d3d9.dll d3dx9_43.dll " in

@@ -86,7 +86,7 @@ TEST_F(Devices, MethodTableKeepsThePublishedOrder) {
       {88, "GetVertexDeclaration", Shape::kPointer, D3DERR_INVALIDCALL},
       {89, "SetFVF", Shape::kPointer, D3D_OK},
       {90, "GetFVF", Shape::kPointer, D3DERR_INVALIDCALL},
-      {92, "SetVertexShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {92, "SetVertexShader", Shape::kPointer, D3D_OK},  // null: the fixed pipeline
       {93, "GetVertexShader", Shape::kPointer, D3DERR_INVALIDCALL},
       {94, "SetVertexShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
       {95, "GetVertexShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
@@ -96,7 +96,7 @@ TEST_F(Devices, MethodTableKeepsThePublishedOrder) {
       {99, "GetVertexShaderConstantB", Shape::kRegisters, D3DERR_INVALIDCALL},
       {104, "SetIndices", Shape::kPointer, D3DERR_INVALIDCALL},
       {105, "GetIndices", Shape::kPointer, D3DERR_INVALIDCALL},
-      {107, "SetPixelShader", Shape::kPointer, D3DERR_INVALIDCALL},
+      {107, "SetPixelShader", Shape::kPointer, D3D_OK},
       {108, "GetPixelShader", Shape::kPointer, D3DERR_INVALIDCALL},
       {109, "SetPixelShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
       {110, "GetPixelShaderConstantF", Shape::kRegisters, D3DERR_INVALIDCALL},
@@ -404,6 +404,64 @@ TEST_F(Devices, RecordedStateBlocksApplyLater) {
   EXPECT_EQ(standin::Live().textures, 0);
 }
 
+// Streams keep their offset and stride, unbound (the device makes no vertex
+// buffers); drawing from memory leaves stream 0 unset, and a block that
+// recorded a stream puts back what it captured. Only the fixed pipeline's
+// null shaders can be set.
+TEST_F(Devices, StreamsShadersAndDrawingFromMemory) {
+  auto stream = [&](UINT index) {
+    IDirect3DVertexBuffer9* buffer = reinterpret_cast<IDirect3DVertexBuffer9*>(1);
+    UINT offset = 7, stride = 7;
+    EXPECT_EQ(device->GetStreamSource(index, &buffer, &offset, &stride), D3D_OK);
+    EXPECT_EQ(buffer, nullptr);
+    return std::pair{offset, stride};
+  };
+  EXPECT_EQ(stream(0), (std::pair{0u, 0u}));
+  EXPECT_EQ(device->SetStreamSource(0, nullptr, 64, 32), D3D_OK);
+  EXPECT_EQ(device->SetStreamSource(3, nullptr, 0, 24), D3D_OK);
+  EXPECT_EQ(device->SetStreamSource(16, nullptr, 0, 24), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetStreamSource(1, reinterpret_cast<IDirect3DVertexBuffer9*>(0x1000), 0, 24),
+            D3DERR_INVALIDCALL);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  UINT offset = 0;
+  EXPECT_EQ(device->GetStreamSource(0, &buffer, &offset, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(stream(0), (std::pair{64u, 32u}));
+
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  device->SetStreamSource(0, nullptr, 0, 20);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  EXPECT_EQ(stream(0), (std::pair{64u, 32u})) << "recorded, not set";
+  ASSERT_EQ(block->Capture(), D3D_OK);
+
+  DiffuseOnly();
+  device->BeginScene();
+  ASSERT_EQ(DrawQuad(0, 0, 8, 8, 0xFF40D040), D3D_OK);
+  device->EndScene();
+  EXPECT_EQ(stream(0), (std::pair{0u, 0u}));
+  EXPECT_EQ(stream(3), (std::pair{0u, 24u})) << "only stream 0";
+  ASSERT_EQ(block->Apply(), D3D_OK);
+  EXPECT_EQ(stream(0), (std::pair{64u, 32u}));
+  block->Release();
+
+  EXPECT_EQ(device->SetVertexShader(nullptr), D3D_OK);
+  EXPECT_EQ(device->SetPixelShader(nullptr), D3D_OK);
+  EXPECT_EQ(device->SetVertexShader(reinterpret_cast<IDirect3DVertexShader9*>(0x1000)),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetPixelShader(reinterpret_cast<IDirect3DPixelShader9*>(0x1000)),
+            D3DERR_INVALIDCALL);
+  IDirect3DVertexShader9* vertexShader = reinterpret_cast<IDirect3DVertexShader9*>(1);
+  IDirect3DPixelShader9* pixelShader = reinterpret_cast<IDirect3DPixelShader9*>(1);
+  EXPECT_EQ(device->GetVertexShader(&vertexShader), D3D_OK);
+  EXPECT_EQ(device->GetPixelShader(&pixelShader), D3D_OK);
+  EXPECT_EQ(vertexShader, nullptr);
+  EXPECT_EQ(pixelShader, nullptr);
+
+  D3DPRESENT_PARAMETERS params{};
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(stream(3), (std::pair{0u, 0u})) << "a reset unsets every stream";
+}
+
 // A recorded block captures the device's values only outside recording,
 // and while any block lives the device cannot be reset.
 TEST_F(Devices, StateBlocksCaptureOutsideRecordingAndHoldOffReset) {
@@ -532,6 +590,34 @@ TEST_F(Devices, TheCallLogKeepsTheLatestCallsWithinItsCapacity) {
   EXPECT_LE(log.size(), standin::CallLogCapacity);
   EXPECT_GE(log.size(), standin::CallLogCapacity / 2);
   EXPECT_EQ(log.back().args[1], 0x1234);
+}
+
+// States whose drawing the device does not work out draw nothing at all:
+// a caller that leaves them on is seen rather than forgiven.
+TEST_F(Devices, WireframePointsFogAndSrgbWritesDrawNothing) {
+  const struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+    bool draws;
+  } cases[] = {
+      {D3DRS_FILLMODE, 3, true},       // solid
+      {D3DRS_FILLMODE, 2, false},      // wireframe
+      {D3DRS_FILLMODE, 1, false},      // points
+      {D3DRS_FOGENABLE, TRUE, false},  // the frame fogged out
+      {D3DRS_FOGENABLE, FALSE, true},  // and not
+      {D3DRS_SRGBWRITEENABLE, TRUE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " = " << c.value);
+    DiffuseOnly();
+    device->SetRenderState(c.state, c.value);
+    Fill(0xFF000000);
+    device->BeginScene();
+    EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFF40D040), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(At(4, 4), c.draws ? 0xFF40D040u : 0xFF000000u);
+    device->SetRenderState(c.state, c.state == D3DRS_FILLMODE ? 3 : FALSE);
+  }
 }
 
 // The benchmark switches take away only what they name, and a reset of the

@@ -124,6 +124,14 @@ constexpr int SamplerCount = 16;
 constexpr int RenderStateCount = 256;
 constexpr int StageStateCount = 33;
 constexpr int SamplerStateCount = 14;
+constexpr int StreamCount = 16;
+
+// A vertex stream's setting. This device makes no vertex buffers, so a
+// stream is bound to none; its offset and stride are kept as set.
+struct StreamSource {
+  UINT offset = 0;
+  UINT stride = 0;
+};
 
 class Texture;
 
@@ -136,6 +144,7 @@ struct DeviceState {
   std::map<uint32_t, D3DMATRIX> transforms;
   DWORD fvf = 0;
   D3DVIEWPORT9 viewport{};
+  std::array<StreamSource, StreamCount> streams{};
 };
 
 // The defaults Direct3D 9 documents for a new or reset device.
@@ -150,6 +159,7 @@ struct StateMask {
   std::set<uint32_t> transforms;
   bool fvf = false;
   bool viewport = false;
+  std::array<bool, StreamCount> streams{};
 };
 StateMask EverythingOf(const DeviceState& state);
 
@@ -209,6 +219,7 @@ class Device : public IDirect3DDevice9 {
   void ApplyFvf(DWORD fvf);
   void ApplyViewport(const D3DVIEWPORT9& viewport);
   void ApplyTransform(uint32_t type, const D3DMATRIX& matrix);
+  void ApplyStream(UINT stream, const StreamSource& source);
   // A copy of the whole state (textures referenced).
   DeviceState CaptureState() const;
   HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride);

@@ -309,8 +309,11 @@ HMODULE AsModule(uint32_t value) {
 }
 
 HMODULE WINAPI ShimGetModuleHandleA(LPCSTR name) {
-  if (name)
+  if (name) {
     if (const uint32_t module = BoundModule(name)) return AsModule(module);
+    std::lock_guard<std::recursive_mutex> loading(LoaderLock());
+    if (const PeImage* image = LoadedModule(name)) return AsModule(image->Base());
+  }
   return GetModuleHandleA(name);
 }
 
@@ -334,8 +337,8 @@ BOOL WINAPI ShimFreeLibrary(HMODULE) { return TRUE; }
 void* WINAPI ShimGetProcAddress(HMODULE module, LPCSTR name) {
   void* found = nullptr;
   if (U32(name) < 0x10000) Unsupported("GetProcAddress by ordinal");
-  if (Plugin() && U32(module) == Plugin()->Base())
-    found = reinterpret_cast<void*>(static_cast<uintptr_t>(Plugin()->Export(name)));
+  if (const PeImage* image = ModuleContaining(U32(module)); image && image->Base() == U32(module))
+    found = reinterpret_cast<void*>(static_cast<uintptr_t>(image->Export(name)));
   else
     found = BoundProcedure(U32(module), name);
   if (!found) ShimSetLastError(kErrorProcNotFound);
@@ -352,11 +355,11 @@ HMODULE StandinPluginModule() {
 }
 
 BOOL WINAPI ShimGetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module) {
-  if ((flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) && Plugin() && module &&
-      Plugin()->Contains(U32(name))) {
-    *module = AsModule(Plugin()->Base());
-    return TRUE;
-  }
+  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS && module)
+    if (const PeImage* image = ModuleContaining(U32(name))) {
+      *module = AsModule(image->Base());
+      return TRUE;
+    }
   return GetModuleHandleExA(flags, name, module);
 }
 
@@ -403,8 +406,9 @@ SIZE_T WINAPI ShimVirtualQuery(LPCVOID address, MemoryInformation* info, SIZE_T 
                             : (w   ? PAGE_READWRITE
                                : r ? PAGE_READONLY
                                    : PAGE_NOACCESS);
-    const bool image = Plugin() && Plugin()->Contains(at);
-    const uint32_t allocation = image ? Plugin()->Base() : static_cast<uint32_t>(begin);
+    const PeImage* module = ModuleContaining(at);
+    const bool image = module != nullptr;
+    const uint32_t allocation = image ? module->Base() : static_cast<uint32_t>(begin);
     *info = {at,
              allocation,
              protect,

@@ -9,11 +9,13 @@
 namespace pehost {
 
 std::string PluginPath() { return DW_PLUGIN_ASI; }
+std::string FrameMeterPath() { return DW_WIN32_BUILD "/sdk/FrameMeter.asi"; }
+std::string SdkProbePath() { return DW_WIN32_BUILD "/tests/win32/SdkProbe.asi"; }
 
 namespace {
 
-std::string MissingPluginLine() {
-  return "no " + PluginPath() +
+std::string MissingPluginLine(const std::string& path) {
+  return "no " + path +
          ": build it first (cmake --preset win32 && cmake --build --preset win32), as make test "
          "does";
 }
@@ -25,11 +27,11 @@ bool PluginRequired() {
 
 }  // namespace
 
-void ReadPluginOrSkip(std::vector<uint8_t>& file) {
-  file = ReadWholeFile(PluginPath());
+void ReadPluginOrSkip(std::vector<uint8_t>& file, const std::string& path) {
+  file = ReadWholeFile(path);
   if (!file.empty()) return;
-  if (PluginRequired()) FAIL() << MissingPluginLine();
-  GTEST_SKIP() << MissingPluginLine();
+  if (PluginRequired()) FAIL() << MissingPluginLine(path);
+  GTEST_SKIP() << MissingPluginLine(path);
 }
 
 }  // namespace pehost

@@ -1,5 +1,6 @@
 #include "plugin_host_x86.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -18,13 +19,30 @@ using EntryPoint = BOOL(WINAPI*)(uint32_t module, uint32_t reason, void* reserve
 using TlsCallback = void(WINAPI*)(uint32_t module, uint32_t reason, void* reserved);
 using ThreadRoutine = uint32_t(WINAPI*)(uint32_t parameter);
 
-PeImage* plugin = nullptr;
-bool threadCalls = true;
+struct Module {
+  PeImage* image;
+  std::string name;  // lower case
+  bool threadCalls;
+};
+// In load order; a module stays for the life of the process.
+std::vector<Module> modules;
 
-void Notify(uint32_t reason) {
-  for (uint32_t callback : plugin->TlsCallbacks())
-    reinterpret_cast<TlsCallback>(callback)(plugin->Base(), reason, nullptr);
-  reinterpret_cast<EntryPoint>(plugin->EntryPoint())(plugin->Base(), reason, nullptr);
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+void Notify(const PeImage& image, uint32_t reason) {
+  for (uint32_t callback : image.TlsCallbacks())
+    reinterpret_cast<TlsCallback>(callback)(image.Base(), reason, nullptr);
+  reinterpret_cast<EntryPoint>(image.EntryPoint())(image.Base(), reason, nullptr);
+}
+
+// The thread notifications, to every module that did not turn them off.
+void NotifyThread(uint32_t reason) {
+  for (const Module& module : modules)
+    if (module.threadCalls) Notify(*module.image, reason);
 }
 
 struct ThreadStart {
@@ -39,13 +57,14 @@ thread_local uint32_t threadExitCode = 0;
 DWORD WINAPI RunThread(LPVOID argument) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
   WaitWhileSuspended(*start->thread);
+  { std::lock_guard<std::recursive_mutex> loading(LoaderLock()); }
   EnterThread(start->thread->id);
-  if (plugin && threadCalls) Notify(kDllThreadAttach);
+  NotifyThread(kDllThreadAttach);
   std::jmp_buf exit;
   threadExit = &exit;
   if (setjmp(exit) == 0) threadExitCode = start->routine(start->parameter);
   threadExit = nullptr;
-  if (plugin && threadCalls) Notify(kDllThreadDetach);
+  NotifyThread(kDllThreadDetach);
   LeaveThread();
   Signal([&] { start->thread->ended = true; });
   return threadExitCode;
@@ -58,7 +77,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool LoadPlugin(const std::vector<uint8_t>& file, uint32_t base, std::string& error) {
+bool LoadPlugin(const std::vector<uint8_t>& file, uint32_t base, std::string& error,
+                const std::string& name) {
+  std::lock_guard<std::recursive_mutex> loading(LoaderLock());
   error.clear();
   std::unique_ptr<PeImage> image = PeImage::Load(file, base, BindImport, error);
   if (!image) return false;
@@ -66,34 +87,56 @@ bool LoadPlugin(const std::vector<uint8_t>& file, uint32_t base, std::string& er
   tls.templateStart = reinterpret_cast<const uint8_t*>(image->TlsTemplateStart());
   tls.templateSize = image->TlsTemplateSize();
   tls.zeroFill = image->TlsZeroFill();
-  SetStaticTls(tls);
+  // The loading thread gets the image's static TLS block now, in a thread
+  // block of its own if it has none yet.
+  const uint32_t tlsIndex = AddStaticTls(tls);
   if (image->TlsIndexAddress())
-    *reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(image->TlsIndexAddress())) = 0;
-  // The loading thread gets its block (with the image's static TLS) now.
-  LeaveThread();
+    *reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(image->TlsIndexAddress())) = tlsIndex;
   EnterThread();
-  plugin = image.get();
-  threadCalls = true;
-  for (uint32_t callback : plugin->TlsCallbacks())
-    reinterpret_cast<TlsCallback>(callback)(plugin->Base(), kDllProcessAttach, nullptr);
-  if (!reinterpret_cast<EntryPoint>(plugin->EntryPoint())(plugin->Base(), kDllProcessAttach,
-                                                          nullptr)) {
+  const PeImage& loaded = *image;
+  modules.push_back({image.release(), Lower(name), true});
+  for (uint32_t callback : loaded.TlsCallbacks())
+    reinterpret_cast<TlsCallback>(callback)(loaded.Base(), kDllProcessAttach, nullptr);
+  if (!reinterpret_cast<EntryPoint>(loaded.EntryPoint())(loaded.Base(), kDllProcessAttach,
+                                                         nullptr)) {
     // As Windows does with a refused load: the detach notification, then
     // the image is unmapped.
-    Notify(kDllProcessDetach);
-    plugin = nullptr;
+    Notify(loaded, kDllProcessDetach);
+    delete modules.back().image;
+    modules.pop_back();
     return false;
   }
-  image.release();
   return true;
 }
 
-const PeImage* Plugin() { return plugin; }
+std::recursive_mutex& LoaderLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+const PeImage* Plugin() { return LoadedModule(kPluginName); }
+
+const PeImage* LoadedModule(const std::string& name) {
+  std::string lower = Lower(name);
+  if (lower.find('.') == std::string::npos) lower += ".dll";
+  for (const Module& module : modules)
+    if (module.name == lower) return module.image;
+  return nullptr;
+}
+
+const PeImage* ModuleContaining(uint32_t address) {
+  for (const Module& module : modules)
+    if (module.image->Contains(address)) return module.image;
+  return nullptr;
+}
 
 bool DisableThreadCallsFor(uint32_t module) {
-  if (!plugin || module != plugin->Base()) return false;
-  threadCalls = false;
-  return true;
+  for (Module& loaded : modules)
+    if (loaded.image->Base() == module) {
+      loaded.threadCalls = false;
+      return true;
+    }
+  return false;
 }
 
 StartedThread StartThread(uint32_t routine, uint32_t parameter, bool suspended) {

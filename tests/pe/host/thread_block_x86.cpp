@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace pehost {
 namespace {
@@ -22,14 +23,15 @@ constexpr unsigned kLdtEntries = 512;
 
 std::mutex ldtMutex;
 std::bitset<kLdtEntries> ldtUsed;
-StaticTls staticTls;
+std::mutex tlsMutex;
+std::vector<StaticTls> staticTls;  // by TLS index
 // A process environment block nobody fills: code that looks at it finds
 // zeroes (no debugger, no flags).
 alignas(16) uint8_t processBlock[0x1000];
 
 struct ThreadState {
   uint8_t* block = nullptr;
-  uint8_t* tlsData = nullptr;
+  std::vector<uint8_t*> tlsData;  // by TLS index
   uint32_t* tlsArray = nullptr;
   unsigned ldtEntry = 0;
 };
@@ -54,7 +56,41 @@ void LoadFs(uint16_t selector) { asm volatile("movw %w0, %%fs" : : "r"(selector)
 
 }  // namespace
 
-void SetStaticTls(const StaticTls& tls) { staticTls = tls; }
+namespace {
+
+uint8_t* NewTlsBlock(const StaticTls& tls) {
+  const uint32_t bytes = tls.templateSize + tls.zeroFill;
+  auto* data = static_cast<uint8_t*>(std::calloc(1, bytes ? bytes : 1));
+  if (tls.templateSize) std::memcpy(data, tls.templateStart, tls.templateSize);
+  return data;
+}
+
+// The calling thread's TLS array (FS:0x2C) holds a block for each module.
+void FillTlsArray(const std::vector<StaticTls>& modules) {
+  while (self.tlsData.size() < modules.size())
+    self.tlsData.push_back(NewTlsBlock(modules[self.tlsData.size()]));
+  std::free(self.tlsArray);
+  self.tlsArray = static_cast<uint32_t*>(std::calloc(self.tlsData.size() + 1, sizeof(uint32_t)));
+  for (size_t i = 0; i < self.tlsData.size(); ++i)
+    self.tlsArray[i] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self.tlsData[i]));
+}
+
+}  // namespace
+
+uint32_t AddStaticTls(const StaticTls& tls) {
+  std::vector<StaticTls> modules;
+  {
+    std::lock_guard<std::mutex> lock(tlsMutex);
+    staticTls.push_back(tls);
+    modules = staticTls;
+  }
+  if (self.block) {
+    FillTlsArray(modules);
+    const auto array = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self.tlsArray));
+    std::memcpy(self.block + kTibTlsPointer, &array, sizeof array);
+  }
+  return static_cast<uint32_t>(modules.size() - 1);
+}
 
 bool HasBlock() { return self.block != nullptr; }
 
@@ -107,13 +143,14 @@ void EnterThread(uint32_t id) {
   field(kTibThreadId, id ? id : NewThreadId());
   field(kTibPeb, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(processBlock)));
 
-  // Static TLS: one module, index 0.
-  const uint32_t tlsBytes = staticTls.templateSize + staticTls.zeroFill;
-  self.tlsData = static_cast<uint8_t*>(std::calloc(1, tlsBytes ? tlsBytes : 1));
-  if (staticTls.templateSize)
-    std::memcpy(self.tlsData, staticTls.templateStart, staticTls.templateSize);
-  self.tlsArray = static_cast<uint32_t*>(std::calloc(1, sizeof(uint32_t)));
-  self.tlsArray[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self.tlsData));
+  {
+    std::vector<StaticTls> modules;
+    {
+      std::lock_guard<std::mutex> lock(tlsMutex);
+      modules = staticTls;
+    }
+    FillTlsArray(modules);
+  }
   field(kTibTlsPointer, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self.tlsArray)));
 
   if (!WriteLdtEntry(entry, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)),
@@ -135,7 +172,7 @@ void LeaveThread() {
     ldtUsed[self.ldtEntry] = false;
   }
   std::free(self.block);
-  std::free(self.tlsData);
+  for (uint8_t* data : self.tlsData) std::free(data);
   std::free(self.tlsArray);
   self = ThreadState{};
 }

@@ -1,7 +1,7 @@
 // The thread information block that code built for Windows finds through
 // the FS segment: every thread that runs the plug-in's code gets one, with
-// its stack limits, last-error value, TLS slots and the plug-in's static
-// TLS block, before it runs a single instruction of that code.
+// its stack limits, last-error value, TLS slots and the static TLS block of
+// every loaded module, before it runs a single instruction of that code.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,18 @@ constexpr uint32_t kTibTlsSlots = 0xE10;
 constexpr unsigned kTlsSlots = 64;
 constexpr uint32_t kTibSize = 0x1000;
 
-// The image's static TLS: the template copied into each thread's block, the
-// zero-filled bytes after it, and the index the image reads its block by.
+// An image's static TLS: the template copied into each thread's block and
+// the zero-filled bytes after it.
 struct StaticTls {
   const uint8_t* templateStart = nullptr;
   uint32_t templateSize = 0;
   uint32_t zeroFill = 0;
 };
-void SetStaticTls(const StaticTls& tls);
+// Adds the static TLS of a module being loaded; the index it reads its
+// block by. Threads entered from now on get a block for it, and so does the
+// calling thread if it has entered. Other threads that entered before are
+// left without one: they run only the code of the modules loaded before.
+uint32_t AddStaticTls(const StaticTls& tls);
 
 // A fresh thread id, as CreateThread reports it.
 uint32_t NewThreadId();

@@ -123,7 +123,7 @@ void HostStory::LayOut(const EditionStory& story) {
 }
 
 void HostStory::PublishDevice(HWND window) {
-  device = standin::CreateDevice(kWidth, kHeight, window);
+  device = standin::CreateDevice(width, height, window);
   if (!host.endScene) standin::WaitForClock(3 * kSecond);
   std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(host.devicePointer))
       .store(DeviceAddress(device));
@@ -134,7 +134,7 @@ void HostStory::PublishDevice(HWND window) {
 void HostStory::RenderFrame() { RenderHostFrame(device, host.endScene, kFrame); }
 
 std::vector<uint32_t> HostStory::FrameAfterReset() {
-  ResetHostDevice(device, host.reset, kWidth, kHeight);
+  ResetHostDevice(device, host.reset, width, height);
   EXPECT_EQ(standin::Live().textures, 0) << "the HUD is released before the device's reset";
   RenderFrame();
   return BackBuffer(device);

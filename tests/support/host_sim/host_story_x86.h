@@ -70,6 +70,8 @@ class HostStory : public testing::Test {
   // The first frame of a freshly built HUD, so that frames compare alike.
   std::vector<uint32_t> FrameAfterReset();
 
+  // The size of the device PublishDevice makes, and of its resets.
+  unsigned width = kWidth, height = kHeight;
   TempFolder folder;
   HostSim sim;
   ReadyHost host;

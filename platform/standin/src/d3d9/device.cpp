@@ -19,6 +19,7 @@ constexpr DWORD FvfSpecular = 0x080;
 constexpr DWORD FvfTexCountShift = 8;
 constexpr DWORD FvfTexCountMask = 0xf00;
 constexpr DWORD CreateHardwareVertexProcessing = 0x40;
+constexpr DWORD FillSolid = 3;
 constexpr UINT MaxTextureSize = 8192;
 constexpr UINT TextureMemory = 512u << 20;
 
@@ -100,7 +101,7 @@ RasterVertex ReadVertex(const uint8_t* bytes, const VertexLayout& layout) {
 DeviceState DefaultState(unsigned width, unsigned height) {
   DeviceState s;
   auto& r = s.render;
-  r[D3DRS_FILLMODE] = 3;   // solid
+  r[D3DRS_FILLMODE] = FillSolid;
   r[D3DRS_SHADEMODE] = 2;  // Gouraud
   r[D3DRS_ZWRITEENABLE] = TRUE;
   r[D3DRS_LASTPIXEL] = TRUE;
@@ -146,6 +147,7 @@ StateMask EverythingOf(const DeviceState& state) {
   mask.textures.fill(true);
   for (const auto& [type, matrix] : state.transforms) mask.transforms.insert(type);
   mask.fvf = mask.viewport = true;
+  mask.streams.fill(true);
   return mask;
 }
 
@@ -219,6 +221,11 @@ void Device::ApplyTransform(uint32_t type, const D3DMATRIX& matrix) {
   if (recording_) recordedMask_.transforms.insert(type);
 }
 
+void Device::ApplyStream(UINT stream, const StreamSource& source) {
+  Target().streams[stream] = source;
+  if (recording_) recordedMask_.streams[stream] = true;
+}
+
 DeviceState Device::CaptureState() const {
   DeviceState copy = state_;
   for (Texture* texture : copy.textures) Hold(texture);
@@ -243,6 +250,13 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
     default:  // points and lines are not drawn by this device
       return D3DERR_INVALIDCALL;
   }
+  // Wireframe and point fill, fog and sRGB writes change what Direct3D 9
+  // draws in ways this device does not work out: with any of them on it
+  // leaves the target as it was, so that code which forgets to turn them
+  // off for its own drawing is seen, never forgiven.
+  if (state_.render[D3DRS_FILLMODE] != FillSolid || state_.render[D3DRS_FOGENABLE] ||
+      state_.render[D3DRS_SRGBWRITEENABLE])
+    return D3D_OK;
   if (!RasterizationOn()) return D3D_OK;
   // Kept from draw to draw: a steady frame of the game allocates nothing,
   // and tests that count its allocations count only the plug-in's.
@@ -616,10 +630,59 @@ float STDMETHODCALLTYPE Device::GetNPatchMode() {
 
 // ---- Drawing --------------------------------------------------------------
 
+// Stream 0 is left unset afterwards, as Direct3D 9 leaves it: code that
+// draws from memory amid a caller's drawing from buffers must put it back.
 HRESULT STDMETHODCALLTYPE Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count,
                                                   const void* data, UINT stride) {
   LogCall("DrawPrimitiveUP", {type, count, stride});
-  return DrawUserPrimitives(type, count, data, stride);
+  const HRESULT result = DrawUserPrimitives(type, count, data, stride);
+  if (result == D3D_OK) state_.streams[0] = StreamSource{};
+  return result;
+}
+
+// No vertex buffer is ever one of this device's: only null binds.
+HRESULT STDMETHODCALLTYPE Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data,
+                                                  UINT offset, UINT stride) {
+  LogCall("SetStreamSource", {stream, Address(data), offset, stride});
+  if (stream >= StreamCount || data) return D3DERR_INVALIDCALL;
+  ApplyStream(stream, StreamSource{offset, stride});
+  return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data,
+                                                  UINT* offset, UINT* stride) {
+  LogCall("GetStreamSource", {stream});
+  if (stream >= StreamCount || !data || !offset || !stride) return D3DERR_INVALIDCALL;
+  *data = nullptr;
+  *offset = state_.streams[stream].offset;
+  *stride = state_.streams[stream].stride;
+  return D3D_OK;
+}
+
+// This device makes no shaders: the fixed pipeline (null) is the only one
+// that can be set, and the one always in place.
+HRESULT STDMETHODCALLTYPE Device::SetVertexShader(IDirect3DVertexShader9* shader) {
+  LogCall("SetVertexShader", {Address(shader)});
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetVertexShader(IDirect3DVertexShader9** shader) {
+  LogCall("GetVertexShader");
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::SetPixelShader(IDirect3DPixelShader9* shader) {
+  LogCall("SetPixelShader", {Address(shader)});
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Device::GetPixelShader(IDirect3DPixelShader9** shader) {
+  LogCall("GetPixelShader");
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetFVF(DWORD fvf) {

@@ -95,6 +95,8 @@ class StateBlock final : public IDirect3DStateBlock9, public Counted {
     }
     if (mask_.fvf) device_->ApplyFvf(values_.fvf);
     if (mask_.viewport) device_->ApplyViewport(values_.viewport);
+    for (UINT s = 0; s < StreamCount; ++s)
+      if (mask_.streams[s]) device_->ApplyStream(s, values_.streams[s]);
     return D3D_OK;
   }
 
@@ -128,6 +130,8 @@ class StateBlock final : public IDirect3DStateBlock9, public Counted {
     }
     if (mask_.fvf) to.fvf = from.fvf;
     if (mask_.viewport) to.viewport = from.viewport;
+    for (int s = 0; s < StreamCount; ++s)
+      if (mask_.streams[s]) to.streams[s] = from.streams[s];
   }
 
   Device* device_;
