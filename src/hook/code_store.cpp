@@ -15,6 +15,38 @@ constexpr uintptr_t kCacheLine = 64;
 // jmp $ (a short jump to itself).
 constexpr uint8_t kJumpToSelf[2] = {0xEB, 0xFE};
 
+// The first and one past the last of the five bytes that differ from
+// `bytes`: equal when none does.
+struct Changed {
+  size_t first, end;
+};
+Changed ChangedBytes(uintptr_t address, const uint8_t (&bytes)[5]) {
+  uint8_t current[5];
+  std::memcpy(current, reinterpret_cast<const void*>(address), sizeof current);
+  Changed changed{0, 5};
+  while (changed.first < 5 && current[changed.first] == bytes[changed.first]) ++changed.first;
+  while (changed.end > changed.first && current[changed.end - 1] == bytes[changed.end - 1])
+    --changed.end;
+  return changed;
+}
+
+// Writes bytes[first, end) at address + first with one locked
+// compare-exchange of the eight bytes at `block`, which hold them. The
+// block's other bytes are carried over from what the exchange finds, so a
+// concurrent change to them is never undone.
+void ExchangeBlock(uintptr_t block, uintptr_t address, const uint8_t (&bytes)[5], Changed changed) {
+  auto* word = reinterpret_cast<uint64_t*>(block);
+  const size_t offset = address + changed.first - block;
+  uint64_t expected = __atomic_load_n(word, __ATOMIC_RELAXED);
+  uint64_t desired;
+  do {
+    desired = expected;
+    std::memcpy(reinterpret_cast<uint8_t*>(&desired) + offset, bytes + changed.first,
+                changed.end - changed.first);
+  } while (!__atomic_compare_exchange_n(word, &expected, desired, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST));
+}
+
 // Stores the two bytes at `address`, which lie in one cache line, with one
 // xchg, which is always locked.
 void ExchangeTwoBytes(uintptr_t address, const uint8_t* bytes) {
@@ -26,30 +58,28 @@ void ExchangeTwoBytes(uintptr_t address, const uint8_t* bytes) {
                : "memory");
 }
 
-}  // namespace
-
-CodeStoreWay WayToStore(uintptr_t address) {
-  if ((address & 7) <= 3) return CodeStoreWay::kOneBlock;
-  if (address % kCacheLine == kCacheLine - 1) return CodeStoreWay::kRefused;
+CodeStoreWay WayFor(uintptr_t address, Changed changed) {
+  if (changed.first == changed.end) return CodeStoreWay::kNothing;
+  if ((address + changed.first) / 8 == (address + changed.end - 1) / 8)
+    return CodeStoreWay::kOneBlock;
+  if (address % kCacheLine == kCacheLine - 1) return CodeStoreWay::kAcrossLines;
   return CodeStoreWay::kJumpToSelfFirst;
 }
 
-bool StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]) {
-  switch (WayToStore(address)) {
-    case CodeStoreWay::kOneBlock: {
-      // The block's other three bytes are carried over from what the exchange
-      // finds, so a concurrent change to them is never undone.
-      const uintptr_t offset = address & 7;
-      auto* block = reinterpret_cast<uint64_t*>(address - offset);
-      uint64_t expected = __atomic_load_n(block, __ATOMIC_RELAXED);
-      uint64_t desired;
-      do {
-        desired = expected;
-        std::memcpy(reinterpret_cast<uint8_t*>(&desired) + offset, bytes, 5);
-      } while (!__atomic_compare_exchange_n(block, &expected, desired, false, __ATOMIC_SEQ_CST,
-                                            __ATOMIC_SEQ_CST));
-      return true;
-    }
+}  // namespace
+
+CodeStoreWay WayToStore(uintptr_t address, const uint8_t (&bytes)[5]) {
+  return WayFor(address, ChangedBytes(address, bytes));
+}
+
+void StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]) {
+  const Changed changed = ChangedBytes(address, bytes);
+  switch (WayFor(address, changed)) {
+    case CodeStoreWay::kNothing:
+      break;
+    case CodeStoreWay::kOneBlock:
+      ExchangeBlock((address + changed.first) & ~uintptr_t{7}, address, bytes, changed);
+      break;
     case CodeStoreWay::kJumpToSelfFirst:
       // The bytes span two blocks, so no single store covers them. A thread
       // that reaches the jump-to-self waits on it while the tail changes
@@ -59,11 +89,15 @@ bool StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]) {
       for (size_t i = 2; i < 5; ++i)
         __atomic_store_n(reinterpret_cast<uint8_t*>(address + i), bytes[i], __ATOMIC_RELEASE);
       ExchangeTwoBytes(address, bytes);
-      return true;
-    case CodeStoreWay::kRefused:
+      break;
+    case CodeStoreWay::kAcrossLines:
+      // A split lock: still one atomic store of all five bytes, only slow
+      // (every core waits for it), and rare, since the first byte must end a
+      // line. Refusing instead would leave the method without its hook. The
+      // eight bytes from the last four-byte boundary hold the five.
+      ExchangeBlock(address & ~uintptr_t{3}, address, bytes, Changed{0, 5});
       break;
   }
-  return false;
 }
 
 }  // namespace PeriscopeInternals

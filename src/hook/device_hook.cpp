@@ -1,8 +1,10 @@
 #include "hook/device_hook.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "hook/d3d9_extender.h"
+#include "hook/patch_manager.h"
 #include "hook/prologue_copy.h"
 #include "hook/wndproc_extender.h"
 
@@ -71,21 +73,60 @@ void* MethodOf(IDirect3DDevice9* device, size_t tableIndex) {
   return (*reinterpret_cast<void* const* const*>(device))[tableIndex];
 }
 
+// Another hook's bytes, taken out of a method for one call of ours.
+struct TakenOut {
+  void* at = nullptr;  // null when nothing was taken out
+  uint8_t found[5];    // the other hook's bytes, put back after the call
+  uint8_t written[5];  // the method's own bytes, written for the call
+};
+
+// Writes `original`, the method's own first bytes, at `method` for the call,
+// keeping what lies there. Nothing is written when they are there already:
+// another call of ours has taken the other hook out meanwhile and puts it
+// back. False when the code cannot be made writable.
+bool TakeOut(void* method, const uint8_t (&original)[5], TakenOut& out) {
+  uint8_t found[5];
+  std::memcpy(found, method, sizeof found);
+  if (std::memcmp(found, original, sizeof found) == 0) return true;
+  if (!ThePatchManager().WriteCode(method, original)) return false;
+  out.at = method;
+  std::memcpy(out.found, found, sizeof found);
+  std::memcpy(out.written, original, sizeof original);
+  return true;
+}
+
+// Puts back exactly the bytes TakeOut found. A hook written over the
+// method's bytes during the call stays instead: it copied them to lead to
+// the method, and writing over it would break it.
+void PutBack(const TakenOut& out) {
+  if (out.at && std::memcmp(out.at, out.written, sizeof out.written) == 0)
+    ThePatchManager().WriteCode(out.at, out.found);
+}
+
 // How a detour entered for `real` gets there, `called` being the calling
 // device's own entry of the method. While our jump is at the method it is
 // taken out for the call. Where another hook has been written over ours,
-// the saved bytes run from elsewhere instead: that hook, which leads here,
-// is not touched. False when the method cannot be reached: the jump cannot
-// be taken out, or the saved bytes cannot run from elsewhere. Call with
-// hookLock held.
-bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry) {
-  if (called == hook.left.target && called != hook.target)
-    return EntryPastPrologue(hook.left.bytes, called, entry);
+// the saved bytes run from elsewhere instead, and that hook, which leads
+// here, is not touched. Where they cannot run elsewhere, that hook is taken
+// out for the call as ours is, and put back after it (`out`). This costs
+// two writes of code per call, and while that hook is out a call of the
+// method that begins meanwhile (the method entering itself again, or another
+// thread) passes by that hook and ours; the game's call still reaches the
+// method once. False when the method cannot be reached: the code cannot be
+// made writable. Call with hookLock held.
+bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry, TakenOut& out) {
+  if (called == hook.left.target && called != hook.target) {
+    if (EntryPastPrologue(hook.left.bytes, called, entry)) return true;
+    entry = {called, nullptr};
+    return TakeOut(called, hook.left.bytes, out);
+  }
   entry = {real, nullptr};
   // The hook has moved on and put back the bytes it found at `real`.
   if (real != hook.target) return true;
   if (!hook.enabled || hook.OwnJumpInPlace()) return hook.Disable();
-  return EntryPastPrologue(hook.savedBytes, real, entry);
+  if (EntryPastPrologue(hook.savedBytes, real, entry)) return true;
+  entry = {real, nullptr};
+  return TakeOut(real, hook.savedBytes, out);
 }
 
 // Calls `entry` as the game called the method.
@@ -105,16 +146,18 @@ HRESULT CallRealMethod(HookSlotIndex index, size_t tableIndex, void* real, IDire
                        Args... args) {
   HookSlot& slot = hookSlots[index];
   MethodEntry entry{real, nullptr};
+  TakenOut out;
   {
     std::lock_guard<std::mutex> guard(hookLock);
     InlineHook* hook = slot.hook.load();
     // A method that cannot be reached fails the call: calling it with our
     // jump in place would come straight back here.
-    if (hook && !ReachMethod(*hook, real, MethodOf(device, tableIndex), entry))
+    if (hook && !ReachMethod(*hook, real, MethodOf(device, tableIndex), entry, out))
       return D3DERR_INVALIDCALL;
   }
   HRESULT result = CallEntry(entry, device, args...);
   std::lock_guard<std::mutex> guard(hookLock);
+  PutBack(out);
   if (InlineHook* hook = slot.hook.load()) hook->Enable();
   return result;
 }
@@ -149,6 +192,7 @@ HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
   HookSlot& slot = hookSlots[kBeginStateBlockSlot];
   void* real = slot.realMethod.load();
   MethodEntry entry{real, nullptr};
+  TakenOut out;
   bool reached = true;
   {
     std::lock_guard<std::mutex> guard(hookLock);
@@ -156,11 +200,13 @@ HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
       if (InlineHook* hook = hookSlots[each].hook.load(); hook && each != kBeginStateBlockSlot)
         hook->Disable();
     if (InlineHook* own = slot.hook.load())
-      reached = ReachMethod(*own, real, MethodOf(device, kBeginStateBlockMethod), entry);
+      reached = ReachMethod(*own, real, MethodOf(device, kBeginStateBlockMethod), entry, out);
   }
   // With its own jump in place the call would come straight back here.
   HRESULT result = reached ? CallEntry(entry, device) : D3DERR_INVALIDCALL;
   std::lock_guard<std::mutex> guard(hookLock);
+  // Back first, so that the hook moving away leaves it in place.
+  PutBack(out);
   PlaceHooks(device);
   return result;
 }

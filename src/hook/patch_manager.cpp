@@ -36,10 +36,10 @@ void PatchManager::Reprotect(void* address) {
 
 bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5]) {
   if (!Unprotect(at, sizeof bytes)) return false;
-  const bool stored = StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes);
+  StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes);
   Reprotect(at);
-  if (stored) FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
-  return stored;
+  FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
+  return true;
 }
 
 bool PatchManager::WriteJump(void* from, const void* to) {

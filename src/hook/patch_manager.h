@@ -28,8 +28,7 @@ struct PatchManager {
   void Reprotect(void* address);
   // Replaces the five bytes of code at `at` (StoreCodeBytes), with the page
   // writable for just that long and the instruction cache flushed after.
-  // False, with nothing written, when the code cannot be made writable or
-  // its first byte ends a cache line (StoreCodeBytes refuses).
+  // False, with nothing written, when the code cannot be made writable.
   bool WriteCode(void* at, const uint8_t (&bytes)[5]);
   // A relative jump (E9) or call (E8) from `from` to `to`, as WriteCode.
   bool WriteJump(void* from, const void* to);

@@ -22,6 +22,7 @@
 #include "standin/src/objects.h"
 #include "support/host_memory_x86.h"
 #include "support/numbered_callbacks_x86.h"
+#include "support/overlay_sim_x86.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -300,6 +301,28 @@ TEST_F(DeviceHookTest, UnwritableCodeIsNotPatched) {
   standin::FailNext("VirtualProtect", 0);
   EXPECT_TRUE(InstallDeviceHook(&gameDevice));
   EXPECT_TRUE(HookedOn(a.get()));
+}
+
+// Methods beginning at each of the 64 positions of a cache line, the first
+// byte ending the line among them: each installation succeeds, with the
+// jumps whole, and the game's call reaches the detour and the method once.
+TEST_F(DeviceHookTest, InstallationSucceedsAtEveryPositionOfALine) {
+  hostsim::ResetHostMemory();
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  constexpr uint32_t kTables = 0x00500000, kMethods = 0x00600000;
+  void* const classTable = *reinterpret_cast<void**>(a.get());
+  IDirect3DDevice9* game = a.get();
+  for (uint32_t position = 0; position < 64; ++position) {
+    SCOPED_TRACE(position);
+    // Reset at the position, BeginScene 32 bytes on, EndScene 64.
+    *reinterpret_cast<void**>(a.get()) = classTable;
+    hostsim::GivePrologues(a.get(), kTables + 0x400 * position,
+                           kMethods + 0x100 * position + position);
+    Install(a.get());
+    EXPECT_TRUE(HookedOn(a.get()));
+    EXPECT_EQ(game->EndScene(), 0x200);
+    EXPECT_EQ(events, (Events{"first", "TestDevice::EndScene(A)"}));
+  }
 }
 
 // When the jump cannot be taken out for the real call, calling the method

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "hook/d3d9_extender.h"
@@ -30,7 +31,7 @@ using hostsim::Overlay;
 std::vector<std::string> events;
 
 constexpr uint32_t kTables = 0x00500000;   // one method table per device, 0x400 bytes each
-constexpr uint32_t kMethods = 0x00510000;  // their three methods' code, 0x40 bytes per device
+constexpr uint32_t kMethods = 0x00510000;  // their three methods' code, 0x100 bytes per device
 constexpr uint32_t kTrampolines = 0x00520000;
 
 // Each of its methods notes its class, "A", and that of B below, "B", so a
@@ -49,8 +50,13 @@ class NamedDevice : public standin::Device {
   }
   HRESULT STDMETHODCALLTYPE EndScene() override {
     events.push_back("A EndScene");
+    if (watched) seenAtWatched.push_back(hostsim::ReadBytes(watched, 5));
     return 0x200;
   }
+
+  // The first five bytes at `watched`, as each EndScene of A found them.
+  uint32_t watched = 0;
+  std::vector<std::vector<uint8_t>> seenAtWatched;
 };
 
 class OtherNamedDevice : public NamedDevice {
@@ -113,12 +119,18 @@ class OverlayTest : public testing::Test {
     a = std::make_unique<NamedDevice>(window);
     b = std::make_unique<OtherNamedDevice>(window);
     hostsim::GivePrologues(a.get(), kTables, kMethods);
-    hostsim::GivePrologues(b.get(), kTables + 0x400, kMethods + 0x40);
+    hostsim::GivePrologues(b.get(), kTables + 0x400, kMethods + 0x100);
     gameA = a.get();
     gameB = b.get();
     D3D9::AddExtension(BeginScene, reinterpret_cast<void*>(&OurBeginScene));
     D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&OurEndScene));
     D3D9::AddExtension(BeforeReset, reinterpret_cast<void*>(&OurReset));
+  }
+
+  // Both devices' methods begin with `prologue`.
+  void GiveBoth(hostsim::Prologue prologue) {
+    hostsim::GivePrologues(a.get(), kTables + 0x800, kMethods + 0x200, prologue);
+    hostsim::GivePrologues(b.get(), kTables + 0xC00, kMethods + 0x300, prologue);
   }
 
   void Install(IDirect3DDevice9* device) {
@@ -137,15 +149,20 @@ class OverlayTest : public testing::Test {
 };
 
 enum class Order { OverlayFirst, OverlayAfterUs, OverlayAfterUsThenUnhooks };
+using hostsim::Prologue;
 
-class OverlayOrderTest : public OverlayTest, public testing::WithParamInterface<Order> {};
+class OverlayOrderTest : public OverlayTest,
+                         public testing::WithParamInterface<std::tuple<Order, Prologue>> {};
 
 // Frames on A, then on B after the game begins a state block on B (which
-// moves our hooks there), then on A again after it begins one on A. The overlay hooks each device's
-// methods before or after us; in the last order it takes its hooks out
-// again after the first frames, writing back the bytes it saved (our jump).
+// moves our hooks there), then on A again after it begins one on A. The
+// overlay hooks each device's methods before or after us; in the last order
+// it takes its hooks out again after the first frames, writing back the
+// bytes it saved (our jump). Where our copy of a prologue cannot run it,
+// the overlay's hook is taken out for our call and put back after it.
 TEST_P(OverlayOrderTest, EachCallRunsTheOverlayOursAndTheMethodOnce) {
-  const Order order = GetParam();
+  const auto [order, prologue] = GetParam();
+  GiveBoth(prologue);
   const bool first = order == Order::OverlayFirst;
   if (first) overlay.Hook(gameA);
   Install(gameA);
@@ -167,22 +184,33 @@ TEST_P(OverlayOrderTest, EachCallRunsTheOverlayOursAndTheMethodOnce) {
     EXPECT_EQ(FrameAndReset(gameB), Expected("B", overlayStays)) << "frame " << frame;
   // A's methods meanwhile: our hooks have left them, but an overlay hook
   // written over ours still leads to our detours, which reach A's own.
-  EXPECT_EQ(FrameAndReset(gameA), Expected("A", overlayStays, overlayStays && !first));
+  for (int frame = 0; frame < 2; ++frame)
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", overlayStays, overlayStays && !first))
+        << "frame " << frame;
 
   EXPECT_EQ(gameA->BeginStateBlock(), D3D_OK);
   for (int frame = 0; frame < 3; ++frame)
     EXPECT_EQ(FrameAndReset(gameA), Expected("A", overlayStays)) << "frame " << frame;
 }
 
-std::string OrderName(const testing::TestParamInfo<Order>& info) {
-  const char* const names[] = {"OverlayFirst", "OverlayAfterUs", "OverlayAfterUsThenUnhooks"};
-  return names[static_cast<int>(info.param)];
+std::string CaseName(const testing::TestParamInfo<std::tuple<Order, Prologue>>& info) {
+  const char* const orders[] = {"OverlayFirst", "OverlayAfterUs", "OverlayAfterUsThenUnhooks"};
+  const char* const prologues[] = {
+      "HotPatch",     "FrameWithLocals",           "FrameSavingRegisters",
+      "AlignedStack", "SavedRegistersAndArgument", "AbsoluteLoad"};
+  return std::string(orders[static_cast<int>(std::get<0>(info.param))]) + "_" +
+         prologues[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, OverlayOrderTest,
-                         testing::Values(Order::OverlayFirst, Order::OverlayAfterUs,
-                                         Order::OverlayAfterUsThenUnhooks),
-                         &OrderName);
+INSTANTIATE_TEST_SUITE_P(
+    Orders, OverlayOrderTest,
+    testing::Combine(testing::Values(Order::OverlayFirst, Order::OverlayAfterUs,
+                                     Order::OverlayAfterUsThenUnhooks),
+                     testing::Values(Prologue::kHotPatch, Prologue::kFrameWithLocals,
+                                     Prologue::kFrameSavingRegisters, Prologue::kAlignedStack,
+                                     Prologue::kSavedRegistersAndArgument,
+                                     Prologue::kAbsoluteLoad)),
+    &CaseName);
 
 // The overlay hooks after us while the game renders and our jump comes and
 // goes: no call ever runs into a half-written jump, and each runs ours and
@@ -216,29 +244,40 @@ TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) 
   RecordProperty("framesWithOverlay", withOverlay);
 }
 
-// A method whose first five bytes cannot run elsewhere (they end inside an
-// instruction), hooked by the overlay after us: we leave its hook alone, so
-// the game's call runs the overlay's detour and ours but cannot reach the
-// method, and fails. Once the overlay takes its hook out, the calls are
-// whole again.
-TEST_F(OverlayTest, PrologueThatCannotMoveLeavesTheOverlayAloneAndFailsTheCall) {
-  hostsim::GivePrologues(a.get(), kTables + 0x800, kMethods + 0x80,
-                         hostsim::Prologue::kFrameWithLocals);
-  Install(gameA);
-  EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
-  overlay.Hook(gameA);
-  const void* endScene = (*reinterpret_cast<void* const* const*>(&*a))[kEndSceneMethod];
-  const std::vector<uint8_t> overlayJump =
-      hostsim::ReadBytes(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(endScene)), 5);
+// A method whose prologue our copy cannot run, hooked by the overlay after
+// us: for our call the overlay's jump is taken out (the method runs its own
+// first bytes), and exactly that jump is back after each call, so the
+// overlay's detour runs in every frame and the device's method once.
+TEST_F(OverlayTest, PrologueThatCannotMoveTakesTheOverlayOutForOurCallOnly) {
+  const Prologue prologues[] = {Prologue::kAbsoluteLoad, Prologue::kAlignedStack};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(static_cast<int>(prologues[i]));
+    hostsim::GivePrologues(a.get(), kTables + 0x800 + 0x400 * i, kMethods + 0x200 + 0x100 * i,
+                           prologues[i]);
+    const uint32_t endScene = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
+        (*reinterpret_cast<void* const* const*>(&*a))[kEndSceneMethod]));
+    const std::vector<uint8_t> own = hostsim::ReadBytes(endScene, 5);
+    Install(gameA);
+    overlay.Hook(gameA);
+    const std::vector<uint8_t> overlayJump = hostsim::ReadBytes(endScene, 5);
+    ASSERT_NE(overlayJump, own);
 
-  events.clear();
-  EXPECT_EQ(gameA->EndScene(), D3DERR_INVALIDCALL);
-  EXPECT_EQ(events, (std::vector<std::string>{"overlay EndScene", "ours EndScene"}));
-  EXPECT_EQ(hostsim::ReadBytes(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(endScene)), 5),
-            overlayJump);
-
-  overlay.Unhook();
-  EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+    a->watched = endScene;
+    a->seenAtWatched.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+      events.clear();
+      EXPECT_EQ(gameA->EndScene(), 0x200);
+      EXPECT_EQ(events,
+                (std::vector<std::string>{"overlay EndScene", "ours EndScene", "A EndScene"}))
+          << "frame " << frame;
+      EXPECT_EQ(hostsim::ReadBytes(endScene, 5), overlayJump) << "frame " << frame;
+      EXPECT_EQ(FrameAndReset(gameA), Expected("A", true)) << "frame " << frame;
+    }
+    EXPECT_EQ(a->seenAtWatched, std::vector<std::vector<uint8_t>>(6, own));
+    a->watched = 0;
+    overlay.Unhook();
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+  }
 }
 
 // Two overlays, one hooked before us and one after: the one after us copied

@@ -71,23 +71,74 @@ void* const detoursOf[3] = {reinterpret_cast<void*>(&OverlayReset<kIndex>),
 
 }  // namespace
 
+namespace {
+
+// Each prologue's bytes, how many of them hold the whole instructions that
+// the first five begin, and the code that undoes them.
+struct PrologueCode {
+  Prologue prologue;
+  std::vector<uint8_t> bytes;
+  size_t whole;
+  std::vector<uint8_t> undo;
+};
+
+std::vector<PrologueCode> PrologueCodes(uint32_t readable) {
+  const auto r = [readable](int shift) { return static_cast<uint8_t>(readable >> shift); };
+  return {
+      // ...; pop ebp
+      {Prologue::kHotPatch, {0x8B, 0xFF, 0x55, 0x8B, 0xEC}, 5, {0x5D}},
+      // ...; leave
+      {Prologue::kFrameWithLocals, {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x08}, 6, {0xC9}},
+      // ...; pop ebx; pop esi; pop ebp
+      {Prologue::kFrameSavingRegisters, {0x55, 0x89, 0xE5, 0x56, 0x53}, 5, {0x5B, 0x5E, 0x5D}},
+      // ...; lea esp,[ecx-4]
+      {Prologue::kAlignedStack,
+       {0x8D, 0x4C, 0x24, 0x04, 0x83, 0xE4, 0xF8, 0xFF, 0x71, 0xFC},
+       7,
+       {0x8D, 0x61, 0xFC}},
+      // ...; pop ebx; pop esi; pop edi
+      {Prologue::kSavedRegistersAndArgument,
+       {0x57, 0x56, 0x53, 0x8B, 0x5C, 0x24, 0x10},
+       7,
+       {0x5B, 0x5E, 0x5F}},
+      // eax is free on entry to a device method.
+      {Prologue::kAbsoluteLoad, {0xA1, r(0), r(8), r(16), r(24)}, 5, {}},
+  };
+}
+
+// How many bytes at `method` hold the whole instructions that its first
+// five, `saved`, begin: an overlay's decoder knows every prologue
+// GivePrologues writes.
+size_t WholeInstructions(uint32_t method, const uint8_t (&saved)[5]) {
+  uint32_t address;
+  std::memcpy(&address, saved + 1, 4);
+  for (const PrologueCode& code : PrologueCodes(address)) {
+    std::vector<uint8_t> found(saved, saved + 5);
+    const std::vector<uint8_t> rest = ReadBytes(method + 5, code.bytes.size() - 5);
+    found.insert(found.end(), rest.begin(), rest.end());
+    if (found == code.bytes) return code.whole;
+  }
+  std::abort();
+}
+
+}  // namespace
+
 void GivePrologues(IDirect3DDevice9* device, uint32_t table, uint32_t code, Prologue prologue) {
   auto* const* entries = *reinterpret_cast<void* const* const*>(device);
   WriteBytes(table, entries - kTableHead, (kTableHead + kTableEntries) * sizeof(void*));
   const uint32_t newEntries = table + kTableHead * sizeof(void*);
   const size_t methods[] = {kResetMethod, kBeginSceneMethod, kEndSceneMethod};
-  for (size_t i = 0; i < 3; ++i) {
-    const uint32_t at = code + 16 * static_cast<uint32_t>(i);
-    CodeWriter writer(at);
-    if (prologue == Prologue::kHotPatch) {
-      // mov edi,edi; push ebp; mov ebp,esp; pop ebp
-      writer.Bytes({0x8B, 0xFF, 0x55, 0x8B, 0xEC, 0x5D});
-    } else {
-      // push ebp; mov ebp,esp; sub esp,8; leave
-      writer.Bytes({0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x08, 0xC9});
+  for (const PrologueCode& chosen : PrologueCodes(table)) {
+    if (chosen.prologue != prologue) continue;
+    for (size_t i = 0; i < 3; ++i) {
+      const uint32_t at = code + 32 * static_cast<uint32_t>(i);
+      WriteBytes(at, chosen.bytes.data(), chosen.bytes.size());
+      const uint32_t undo = at + static_cast<uint32_t>(chosen.bytes.size());
+      WriteBytes(undo, chosen.undo.data(), chosen.undo.size());
+      CodeWriter(undo + static_cast<uint32_t>(chosen.undo.size()))
+          .Jmp(MethodOf(device, methods[i]));
+      Poke(newEntries + 4 * static_cast<uint32_t>(methods[i]), at);
     }
-    writer.Jmp(MethodOf(device, methods[i]));
-    Poke(newEntries + 4 * static_cast<uint32_t>(methods[i]), at);
   }
   *reinterpret_cast<uint32_t*>(device) = newEntries;
 }
@@ -119,9 +170,12 @@ void Overlay::Hook(IDirect3DDevice9* device) {
       std::memcpy(&displacement, patch.saved + 1, 4);
       WriteJump(patch.trampoline, patch.method + 5 + displacement);
     } else {
+      // The bytes past the five are not written by anyone.
+      const uint32_t whole = static_cast<uint32_t>(WholeInstructions(patch.method, patch.saved));
       WriteBytes(patch.trampoline, patch.saved, 5);
+      WriteBytes(patch.trampoline + 5, ReadBytes(patch.method + 5, whole - 5).data(), whole - 5);
+      WriteJump(patch.trampoline + whole, patch.method + whole);
     }
-    WriteJump(patch.trampoline + 5, patch.method + 5);
     patches.push_back(patch);
     uint8_t jump[5] = {0xE9};
     const uint32_t displacement = AddressOf(detour) - patch.method - 5;
