@@ -116,26 +116,24 @@ void PutBack(const TakenOut& out) {
 // made writable. Call with hookLock held.
 bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry, TakenOut& out) {
   if (called == hook.left.target && called != hook.target) {
-    if (EntryPastPrologue(hook.left.bytes, called, entry)) return true;
-    entry = {called, nullptr};
+    if (EntryPastPrologue(hook.left.bytes, hook.left.following, called, entry)) return true;
+    entry = {called};
     return TakeOut(called, hook.left.bytes, out);
   }
-  entry = {real, nullptr};
+  entry = {real};
   // The hook has moved on and put back the bytes it found at `real`.
   if (real != hook.target) return true;
   if (!hook.enabled || hook.OwnJumpInPlace()) return hook.Disable();
-  if (EntryPastPrologue(hook.savedBytes, real, entry)) return true;
-  entry = {real, nullptr};
+  if (EntryPastPrologue(hook.savedBytes, hook.savedFollowing, real, entry)) return true;
+  entry = {real};
   return TakeOut(real, hook.savedBytes, out);
 }
 
 // Calls `entry` as the game called the method.
 template <typename... Args>
 HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... args) {
-  // The entry finds EAX as MethodEntry gives it, the rest as the game's call.
-  using Method =
-      HRESULT(STDMETHODCALLTYPE __attribute__((regparm(1)))*)(void*, IDirect3DDevice9*, Args...);
-  return reinterpret_cast<Method>(entry.code)(entry.eax, device, args...);
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, Args...);
+  return reinterpret_cast<Method>(entry.code)(device, args...);
 }
 
 // Calls the real method, then puts the jump back if it was taken out.
@@ -145,7 +143,7 @@ template <typename... Args>
 HRESULT CallRealMethod(HookSlotIndex index, size_t tableIndex, void* real, IDirect3DDevice9* device,
                        Args... args) {
   HookSlot& slot = hookSlots[index];
-  MethodEntry entry{real, nullptr};
+  MethodEntry entry{real};
   TakenOut out;
   {
     std::lock_guard<std::mutex> guard(hookLock);
@@ -191,7 +189,7 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
 HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
   HookSlot& slot = hookSlots[kBeginStateBlockSlot];
   void* real = slot.realMethod.load();
-  MethodEntry entry{real, nullptr};
+  MethodEntry entry{real};
   TakenOut out;
   bool reached = true;
   {

@@ -7,17 +7,18 @@
 namespace PeriscopeInternals {
 namespace {
 
-void SaveCode(void* target, uint8_t (&savedBytes)[5]) {
+void SaveCode(void* target, uint8_t (&savedBytes)[5], uint8_t (&following)[kFollowingBytes]) {
   PatchManager& patches = ThePatchManager();
-  patches.Unprotect(target, sizeof savedBytes);
+  patches.Unprotect(target, sizeof savedBytes + sizeof following);
   std::memcpy(savedBytes, target, sizeof savedBytes);
+  std::memcpy(following, static_cast<const uint8_t*>(target) + sizeof savedBytes, sizeof following);
   patches.Reprotect(target);
 }
 
 }  // namespace
 
 InlineHook::InlineHook(void* target, void* detour) : target(target), detour(detour) {
-  SaveCode(target, savedBytes);
+  SaveCode(target, savedBytes, savedFollowing);
 }
 
 bool InlineHook::OwnJumpInPlace() const {
@@ -34,9 +35,12 @@ bool InlineHook::Enable() {
   if (enabled) return true;
   if (!OwnJumpInPlace()) {
     uint8_t found[5];
+    uint8_t following[kFollowingBytes];
     std::memcpy(found, target, sizeof found);
+    std::memcpy(following, static_cast<const uint8_t*>(target) + sizeof found, sizeof following);
     if (!ThePatchManager().WriteJump(target, detour)) return false;
     std::memcpy(savedBytes, found, sizeof found);
+    std::memcpy(savedFollowing, following, sizeof following);
   }
   enabled = true;
   return true;
@@ -55,17 +59,19 @@ bool InlineHook::Retarget(void* newTarget) {
   if (enabled && !OwnJumpInPlace()) {
     left.target = target;
     std::memcpy(left.bytes, savedBytes, sizeof savedBytes);
+    std::memcpy(left.following, savedFollowing, sizeof savedFollowing);
   } else if (!Disable()) {
     return false;
   }
   target = newTarget;
   enabled = false;
-  SaveCode(target, savedBytes);
+  SaveCode(target, savedBytes, savedFollowing);
   // Back at a method left under another hook that is still there: that hook
   // still leads to us, so we are in the method's calls again as we were.
   if (target == before.target) {
     if (std::memcmp(savedBytes, before.bytes, sizeof savedBytes) != 0) {
       std::memcpy(savedBytes, before.bytes, sizeof savedBytes);
+      std::memcpy(savedFollowing, before.following, sizeof savedFollowing);
       enabled = true;
     }
     if (left.target == target) left = Saved{};

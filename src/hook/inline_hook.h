@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "hook/prologue_copy.h"
+
 namespace PeriscopeInternals {
 
 // Its operations are not safe against each other: the owner serialises them.
@@ -40,10 +42,14 @@ struct InlineHook {
   struct Saved {
     void* target = nullptr;
     uint8_t bytes[5] = {};
+    uint8_t following[kFollowingBytes] = {};
   };
 
   bool enabled = false;
   uint8_t savedBytes[5];
+  // The bytes after them, saved with them: a hook over ours may have
+  // written over the rest of an instruction that the five begin.
+  uint8_t savedFollowing[kFollowingBytes];
   void* target;
   void* detour;
   Saved left;  // the last target we left under another hook

@@ -244,16 +244,23 @@ TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) 
   RecordProperty("framesWithOverlay", withOverlay);
 }
 
-// A method whose prologue our copy cannot run, hooked by the overlay after
-// us: for our call the overlay's jump is taken out (the method runs its own
-// first bytes), and exactly that jump is back after each call, so the
-// overlay's detour runs in every frame and the device's method once.
-TEST_F(OverlayTest, PrologueThatCannotMoveTakesTheOverlayOutForOurCallOnly) {
-  const Prologue prologues[] = {Prologue::kAbsoluteLoad, Prologue::kAlignedStack};
-  for (uint32_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(static_cast<int>(prologues[i]));
+// A method hooked by the overlay after us, its prologue one that our copy
+// runs (the overlay's jump stays in place through our call) or one that it
+// cannot (the jump is taken out for our call: the method runs its own first
+// bytes). Either way exactly the overlay's jump is there after each call,
+// so the overlay's detour runs in every frame and the device's method once.
+TEST_F(OverlayTest, OverlayOverAPrologueStaysInPlaceOrIsTakenOutForOurCallOnly) {
+  struct Case {
+    Prologue prologue;
+    bool overlayOutDuringTheCall;
+  };
+  const Case cases[] = {{Prologue::kAbsoluteLoad, true},
+                        {Prologue::kAlignedStack, false},
+                        {Prologue::kHotPatch, false}};
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(static_cast<int>(cases[i].prologue));
     hostsim::GivePrologues(a.get(), kTables + 0x800 + 0x400 * i, kMethods + 0x200 + 0x100 * i,
-                           prologues[i]);
+                           cases[i].prologue);
     const uint32_t endScene = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
         (*reinterpret_cast<void* const* const*>(&*a))[kEndSceneMethod]));
     const std::vector<uint8_t> own = hostsim::ReadBytes(endScene, 5);
@@ -273,7 +280,8 @@ TEST_F(OverlayTest, PrologueThatCannotMoveTakesTheOverlayOutForOurCallOnly) {
       EXPECT_EQ(hostsim::ReadBytes(endScene, 5), overlayJump) << "frame " << frame;
       EXPECT_EQ(FrameAndReset(gameA), Expected("A", true)) << "frame " << frame;
     }
-    EXPECT_EQ(a->seenAtWatched, std::vector<std::vector<uint8_t>>(6, own));
+    EXPECT_EQ(a->seenAtWatched, std::vector<std::vector<uint8_t>>(
+                                    6, cases[i].overlayOutDuringTheCall ? own : overlayJump));
     a->watched = 0;
     overlay.Unhook();
     EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));

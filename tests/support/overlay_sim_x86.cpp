@@ -74,16 +74,19 @@ void* const detoursOf[3] = {reinterpret_cast<void*>(&OverlayReset<kIndex>),
 namespace {
 
 // Each prologue's bytes, how many of them hold the whole instructions that
-// the first five begin, and the code that undoes them.
+// the first five begin, and the code that undoes them; then a jump to the
+// device's method, unless the prologue went there itself through `slot`,
+// which holds the method's address.
 struct PrologueCode {
   Prologue prologue;
   std::vector<uint8_t> bytes;
   size_t whole;
   std::vector<uint8_t> undo;
+  bool jumpsThroughSlot = false;
 };
 
-std::vector<PrologueCode> PrologueCodes(uint32_t readable) {
-  const auto r = [readable](int shift) { return static_cast<uint8_t>(readable >> shift); };
+std::vector<PrologueCode> PrologueCodes(uint32_t slot) {
+  const auto r = [slot](int shift) { return static_cast<uint8_t>(slot >> shift); };
   return {
       // ...; pop ebp
       {Prologue::kHotPatch, {0x8B, 0xFF, 0x55, 0x8B, 0xEC}, 5, {0x5D}},
@@ -101,8 +104,9 @@ std::vector<PrologueCode> PrologueCodes(uint32_t readable) {
        {0x57, 0x56, 0x53, 0x8B, 0x5C, 0x24, 0x10},
        7,
        {0x5B, 0x5E, 0x5F}},
-      // eax is free on entry to a device method.
-      {Prologue::kAbsoluteLoad, {0xA1, r(0), r(8), r(16), r(24)}, 5, {}},
+      // ...; jmp eax: eax is free on entry to a device method, and the
+      // method's own bytes, run anywhere, reach that method alone.
+      {Prologue::kAbsoluteLoad, {0xA1, r(0), r(8), r(16), r(24)}, 5, {0xFF, 0xE0}, true},
   };
 }
 
@@ -128,15 +132,18 @@ void GivePrologues(IDirect3DDevice9* device, uint32_t table, uint32_t code, Prol
   WriteBytes(table, entries - kTableHead, (kTableHead + kTableEntries) * sizeof(void*));
   const uint32_t newEntries = table + kTableHead * sizeof(void*);
   const size_t methods[] = {kResetMethod, kBeginSceneMethod, kEndSceneMethod};
-  for (const PrologueCode& chosen : PrologueCodes(table)) {
-    if (chosen.prologue != prologue) continue;
-    for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i) {
+    const uint32_t slot = table + 0x200 + 4 * static_cast<uint32_t>(i);
+    Poke(slot, MethodOf(device, methods[i]));
+    for (const PrologueCode& chosen : PrologueCodes(slot)) {
+      if (chosen.prologue != prologue) continue;
       const uint32_t at = code + 32 * static_cast<uint32_t>(i);
       WriteBytes(at, chosen.bytes.data(), chosen.bytes.size());
       const uint32_t undo = at + static_cast<uint32_t>(chosen.bytes.size());
       WriteBytes(undo, chosen.undo.data(), chosen.undo.size());
-      CodeWriter(undo + static_cast<uint32_t>(chosen.undo.size()))
-          .Jmp(MethodOf(device, methods[i]));
+      if (!chosen.jumpsThroughSlot)
+        CodeWriter(undo + static_cast<uint32_t>(chosen.undo.size()))
+            .Jmp(MethodOf(device, methods[i]));
       Poke(newEntries + 4 * static_cast<uint32_t>(methods[i]), at);
     }
   }

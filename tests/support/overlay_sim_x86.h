@@ -28,12 +28,14 @@ enum class Prologue {
   kAlignedStack,
   // push edi; push esi; push ebx; mov ebx,[esp+16] (as DXVK's BeginScene).
   kSavedRegistersAndArgument,
-  // mov eax,[address]: one that nobody's prologue copy is expected to know.
+  // mov eax,[address], the method's own address (then jmp eax): one that
+  // nobody's prologue copy is expected to know.
   kAbsoluteLoad,
 };
 
 // The stand-in's methods begin as the compiler chose. Points `device` (a
-// standin::Device) at a copy of its method table at `table` whose Reset,
+// standin::Device) at a copy of its method table at `table` (0x400 bytes,
+// the method addresses that prologues load among them) whose Reset,
 // BeginScene and EndScene lead to code at `code`, `code` + 32 and `code` + 64
 // that begins with `prologue`, undoes it and goes on into the device's own
 // methods (the one the device's table now names); BeginStateBlock stays the
