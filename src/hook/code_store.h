@@ -28,7 +28,12 @@ enum class CodeStoreWay {
 CodeStoreWay WayToStore(uintptr_t address, const uint8_t (&bytes)[5]);
 
 // Replaces the five bytes of code at `address`, in memory that is already
-// writable, the way WayToStore gives.
-void StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5]);
+// writable, the way WayToStore gives. Given `expected`, only while the five
+// bytes are those: each locked write checks the bytes it covers, and the
+// bytes it does not cover are checked just before it (another program's
+// hook, written in one atomic store, shows in either). False, with nothing
+// changed, when they are not.
+bool StoreCodeBytes(uintptr_t address, const uint8_t (&bytes)[5],
+                    const uint8_t* expected = nullptr);
 
 }  // namespace PeriscopeInternals

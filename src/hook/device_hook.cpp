@@ -81,26 +81,33 @@ struct TakenOut {
 };
 
 // Writes `original`, the method's own first bytes, at `method` for the call,
-// keeping what lies there. Nothing is written when they are there already:
+// over what lies there. Nothing is written when they are there already:
 // another call of ours has taken the other hook out meanwhile and puts it
-// back. False when the code cannot be made writable.
+// back. False when the code cannot be made writable (or keeps changing
+// beneath us).
 bool TakeOut(void* method, const uint8_t (&original)[5], TakenOut& out) {
-  uint8_t found[5];
-  std::memcpy(found, method, sizeof found);
-  if (std::memcmp(found, original, sizeof found) == 0) return true;
-  if (!ThePatchManager().WriteCode(method, original)) return false;
-  out.at = method;
-  std::memcpy(out.found, found, sizeof found);
-  std::memcpy(out.written, original, sizeof original);
-  return true;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    uint8_t found[5];
+    std::memcpy(found, method, sizeof found);
+    if (std::memcmp(found, original, sizeof found) == 0) return true;
+    if (ThePatchManager().WriteCode(method, original, found)) {
+      out.at = method;
+      std::memcpy(out.found, found, sizeof found);
+      std::memcpy(out.written, original, sizeof original);
+      return true;
+    }
+    // Unchanged: the code cannot be made writable. Otherwise yet another
+    // hook came meanwhile, and it is taken out as well.
+    if (std::memcmp(method, found, sizeof found) == 0) return false;
+  }
+  return false;
 }
 
 // Puts back exactly the bytes TakeOut found. A hook written over the
 // method's bytes during the call stays instead: it copied them to lead to
 // the method, and writing over it would break it.
 void PutBack(const TakenOut& out) {
-  if (out.at && std::memcmp(out.at, out.written, sizeof out.written) == 0)
-    ThePatchManager().WriteCode(out.at, out.found);
+  if (out.at) ThePatchManager().WriteCode(out.at, out.found, out.written);
 }
 
 // How a detour entered for `real` gets there, `called` being the calling
@@ -123,7 +130,10 @@ bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry,
   entry = {real};
   // The hook has moved on and put back the bytes it found at `real`.
   if (real != hook.target) return true;
-  if (!hook.enabled || hook.OwnJumpInPlace()) return hook.Disable();
+  if (hook.Disable()) return true;
+  // With our jump still there the code cannot be made writable; otherwise
+  // another hook lies over it, perhaps written just now.
+  if (hook.OwnJumpInPlace()) return false;
   if (EntryPastPrologue(hook.savedBytes, hook.savedFollowing, real, entry)) return true;
   entry = {real};
   return TakeOut(real, hook.savedBytes, out);

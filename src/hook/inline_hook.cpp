@@ -21,11 +21,16 @@ InlineHook::InlineHook(void* target, void* detour) : target(target), detour(deto
   SaveCode(target, savedBytes, savedFollowing);
 }
 
-bool InlineHook::OwnJumpInPlace() const {
-  uint8_t jump[5] = {0xE9};
+void InlineHook::Jump(uint8_t (&jump)[5]) const {
+  jump[0] = 0xE9;
   const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(detour) -
                                                       reinterpret_cast<uintptr_t>(target) - 5);
   std::memcpy(jump + 1, &displacement, 4);
+}
+
+bool InlineHook::OwnJumpInPlace() const {
+  uint8_t jump[5];
+  Jump(jump);
   uint8_t code[5];
   std::memcpy(code, target, sizeof code);
   return std::memcmp(code, jump, sizeof code) == 0;
@@ -33,23 +38,35 @@ bool InlineHook::OwnJumpInPlace() const {
 
 bool InlineHook::Enable() {
   if (enabled) return true;
-  if (!OwnJumpInPlace()) {
+  uint8_t jump[5];
+  Jump(jump);
+  // Another program may write its hook between our look and our write: the
+  // write is made only over what we saw, and tried again over what is there
+  // then, a few times.
+  for (int attempt = 0; attempt < 8 && !OwnJumpInPlace(); ++attempt) {
     uint8_t found[5];
     uint8_t following[kFollowingBytes];
     std::memcpy(found, target, sizeof found);
     std::memcpy(following, static_cast<const uint8_t*>(target) + sizeof found, sizeof following);
-    if (!ThePatchManager().WriteJump(target, detour)) return false;
-    std::memcpy(savedBytes, found, sizeof found);
-    std::memcpy(savedFollowing, following, sizeof following);
+    if (ThePatchManager().WriteCode(target, jump, found)) {
+      std::memcpy(savedBytes, found, sizeof found);
+      std::memcpy(savedFollowing, following, sizeof following);
+      break;
+    }
+    // Unchanged: the code cannot be made writable.
+    if (std::memcmp(target, found, sizeof found) == 0) break;
   }
+  if (!OwnJumpInPlace()) return false;
   enabled = true;
   return true;
 }
 
 bool InlineHook::Disable() {
   if (!enabled) return true;
-  if (!OwnJumpInPlace()) return false;
-  if (!ThePatchManager().WriteCode(target, savedBytes)) return false;
+  uint8_t jump[5];
+  Jump(jump);
+  // Only over our own jump: a hook written over it meanwhile stays.
+  if (!ThePatchManager().WriteCode(target, savedBytes, jump)) return false;
   enabled = false;
   return true;
 }

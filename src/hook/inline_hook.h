@@ -17,18 +17,19 @@ struct InlineHook {
   // be entered through it.
   InlineHook(void* target, void* detour);
 
-  // Whether the five bytes at `target` are our jump.
+  // Our jump at `target`, and whether the five bytes there are that jump.
+  void Jump(uint8_t (&jump)[5]) const;
   bool OwnJumpInPlace() const;
 
   // Puts the jump in, keeping the five bytes it replaces: those found now,
   // which another hook may have written while ours was out. Done at once when
   // the hook is enabled. False, with the code and `enabled` unchanged, when
-  // the code cannot be made writable.
+  // the code cannot be made writable (or keeps changing beneath us).
   bool Enable();
   // Takes the jump out, writing back the saved bytes. Done at once when the
   // hook is disabled. False, with the code and `enabled` unchanged, when the
-  // code cannot be made writable or when another hook lies over our jump:
-  // writing there would erase that hook.
+  // code cannot be made writable or when another hook lies over our jump
+  // (also one written as we write): writing there would erase that hook.
   bool Disable();
 
   // Moves the hook, disabled, to `newTarget`, keeping the five bytes found

@@ -34,12 +34,12 @@ void PatchManager::Reprotect(void* address) {
   unprotectedRegions.erase(entry);
 }
 
-bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5]) {
+bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5], const uint8_t* expected) {
   if (!Unprotect(at, sizeof bytes)) return false;
-  StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes);
+  const bool stored = StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes, expected);
   Reprotect(at);
-  FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
-  return true;
+  if (stored) FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
+  return stored;
 }
 
 bool PatchManager::WriteJump(void* from, const void* to) {

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,18 +46,23 @@ class NamedDevice : public standin::Device {
 
   HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS*) override {
     events.push_back("A Reset");
+    if (inside) inside("Reset");
     return D3D_OK;
   }
   HRESULT STDMETHODCALLTYPE BeginScene() override {
     events.push_back("A BeginScene");
+    if (inside) inside("BeginScene");
     return 0x100;
   }
   HRESULT STDMETHODCALLTYPE EndScene() override {
     events.push_back("A EndScene");
+    if (inside) inside("EndScene");
     if (watched) seenAtWatched.push_back(hostsim::ReadBytes(watched, 5));
     return 0x200;
   }
 
+  // Run inside each of A's methods, with the method's name.
+  std::function<void(const std::string&)> inside;
   // The first five bytes at `watched`, as each EndScene of A found them.
   uint32_t watched = 0;
   std::vector<std::vector<uint8_t>> seenAtWatched;
@@ -212,37 +221,138 @@ INSTANTIATE_TEST_SUITE_P(
                                      Prologue::kAbsoluteLoad)),
     &CaseName);
 
+// Runs `body` on a thread of its own and joins it on every way out of the
+// scope, a failed assertion's too. A thread still running 10 s after the
+// scope ends fails the test and ends the process, naming the thread:
+// returning would leave it running on the scope's objects.
+class JoinedThread {
+ public:
+  JoinedThread(std::string name, std::function<void()> body)
+      : name(std::move(name)), thread([this, body = std::move(body)] {
+          body();
+          done = true;
+        }) {}
+  ~JoinedThread() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done) {
+      std::fprintf(stderr, "%s thread is still running 10 s on\n", name.c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    thread.join();
+  }
+
+ private:
+  std::string name;
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
+
+// Frames until `until` holds, for at most 10 s.
+bool FramesUntil(const std::function<bool()>& until) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!until())
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  return true;
+}
+
 // The overlay hooks after us while the game renders and our jump comes and
-// goes: no call ever runs into a half-written jump, and each runs ours and
-// the device's method once, and the overlay's detour at most once (from the
-// moment its hook is in, unless it was written in the instant between our
-// look at the method and our taking our jump out, which would erase it).
+// goes: no call ever runs into a half-written jump, each runs ours and the
+// device's method once, the overlay's detour at most once, and from the
+// frame after its hooks are in, once in every call.
 TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) {
   Install(gameA);
   std::atomic<int> framesDone{0};
   std::atomic<bool> hooked{false};
-  std::thread other([&] {
-    while (framesDone < 20) std::this_thread::yield();
-    overlay.Hook(gameA);
-    hooked = true;
-  });
+  std::atomic<bool> stop{false};
   int frames = 0;
   int withOverlay = 0;
-  for (; frames < 200 || !hooked; framesDone = ++frames) {
-    Counts counts = FrameAndReset(gameA);
-    Counts ours = Expected("A", false);
-    const bool overlayRan = counts.count("overlay EndScene") != 0;
-    withOverlay += overlayRan;
-    for (const char* method : {"BeginScene", "EndScene", "Reset"})
-      EXPECT_LE(counts[std::string("overlay ") + method], 1) << "frame " << frames;
-    std::erase_if(counts, [](const auto& entry) { return entry.first.starts_with("overlay"); });
-    ASSERT_EQ(counts, ours) << "frame " << frames;
+  {
+    JoinedThread other("the overlay's", [&] {
+      while (framesDone < 20 && !stop) std::this_thread::yield();
+      if (stop) return;
+      overlay.Hook(gameA);
+      hooked = true;
+    });
+    // Set on every way out, before the thread is joined.
+    struct StopOnExit {
+      std::atomic<bool>& stop;
+      ~StopOnExit() { stop = true; }
+    } stopOnExit{stop};
+    bool timedOut = !FramesUntil([&] {
+      if (frames >= 200 && hooked) return true;
+      const bool hookedBefore = hooked;
+      Counts counts = FrameAndReset(gameA);
+      framesDone = ++frames;
+      withOverlay += counts.count("overlay EndScene") != 0;
+      for (const char* method : {"BeginScene", "EndScene", "Reset"}) {
+        const int overlayRuns = counts[std::string("overlay ") + method];
+        if (hookedBefore)
+          EXPECT_EQ(overlayRuns, 1) << method << ", frame " << frames;
+        else
+          EXPECT_LE(overlayRuns, 1) << method << ", frame " << frames;
+      }
+      std::erase_if(counts, [](const auto& entry) { return entry.first.starts_with("overlay"); });
+      EXPECT_EQ(counts, Expected("A", false)) << "frame " << frames;
+      return testing::Test::HasFailure();
+    });
+    EXPECT_FALSE(timedOut) << "the overlay never hooked, after " << frames << " frames";
   }
-  other.join();
-  EXPECT_EQ(FrameAndReset(gameA).count("ours EndScene"), 1u);
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", true));
   RecordProperty("frames", frames);
   RecordProperty("framesWithOverlay", withOverlay);
 }
+
+struct HookDuring {
+  const char* method;
+  bool fromThread;
+};
+
+class OverlayHookingDuringOurCallTest : public OverlayTest,
+                                        public testing::WithParamInterface<HookDuring> {};
+
+// The overlay hooks all three methods while our jump at one of them is out
+// for the game's call: from inside that method's own code, or from a thread
+// that runs meanwhile. Putting our jump back keeps the overlay's hook in
+// the method's calls: in that frame its detour runs in the calls after the
+// hooking, and in every later frame in each call once.
+TEST_P(OverlayHookingDuringOurCallTest, OverlayRunsInEveryLaterFrame) {
+  const HookDuring during = GetParam();
+  Install(gameA);
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", false));
+  int hooks = 0;
+  a->inside = [&](const std::string& method) {
+    if (method != during.method || hooks++ > 0) return;
+    if (during.fromThread)
+      JoinedThread("the overlay's", [&] { overlay.Hook(gameA); });
+    else
+      overlay.Hook(gameA);
+  };
+  Counts hookingFrame = Expected("A", false);
+  bool after = false;
+  for (const char* method : {"BeginScene", "EndScene", "Reset"}) {
+    if (after) hookingFrame[std::string("overlay ") + method] = 1;
+    after = after || std::string(method) == during.method;
+  }
+  EXPECT_EQ(FrameAndReset(gameA), hookingFrame);
+  EXPECT_EQ(hooks, 1);
+  for (int frame = 0; frame < 5; ++frame)
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", true)) << "frame " << frame;
+}
+
+std::string HookDuringName(const testing::TestParamInfo<HookDuring>& info) {
+  return std::string(info.param.method) + (info.param.fromThread ? "_FromAThread" : "_FromItsCode");
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, OverlayHookingDuringOurCallTest,
+                         testing::Values(HookDuring{"BeginScene", false},
+                                         HookDuring{"BeginScene", true},
+                                         HookDuring{"EndScene", false},
+                                         HookDuring{"EndScene", true}, HookDuring{"Reset", false},
+                                         HookDuring{"Reset", true}),
+                         &HookDuringName);
 
 // A method hooked by the overlay after us, its prologue one that our copy
 // runs (the overlay's jump stays in place through our call) or one that it

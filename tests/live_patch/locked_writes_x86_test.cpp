@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/dogwood_stubs_x86.h"
@@ -36,7 +37,8 @@ std::vector<uint8_t> Bytes(const uint8_t (&bytes)[5]) { return {bytes, bytes + 5
 
 // The code store at each of the 64 positions in a line, over code that
 // differs in every byte, in the opcode only and in the displacement only:
-// the five bytes are written whole and nothing around them; its locked
+// the five bytes are written whole and nothing around them, and, told what
+// to expect there, nothing at all over other bytes; its locked
 // writes (the eight-byte block, or the first two bytes twice) stay in the
 // line, except where the first byte ends the line and changes along with
 // the next line's bytes, the one case no unsplit write can cover.
@@ -77,7 +79,18 @@ TEST(LockedWritesTest, CodeStoreWritesWholeAtEveryPositionSplittingALineOnlyWher
       EXPECT_EQ(way == CodeStoreWay::kAcrossLines, mustSplit);
       EXPECT_NE(way, CodeStoreWay::kNothing);
 
-      StoreCodeBytes(address, c.after);
+      // Over bytes that another hook changed in any one place, nothing.
+      for (size_t changed = 0; changed < 5; ++changed) {
+        uint8_t other[5];
+        std::memcpy(other, c.before, 5);
+        other[changed] ^= 0x5A;
+        EXPECT_FALSE(StoreCodeBytes(address, c.after, other)) << "byte " << changed;
+        EXPECT_EQ(ReadBytes(address, 5), Bytes(c.before)) << "byte " << changed;
+      }
+      EXPECT_TRUE(StoreCodeBytes(address, c.after, c.before));
+      EXPECT_EQ(ReadBytes(address, 5), Bytes(c.after));
+      hostsim::WriteBytes(address, c.before, 5);
+      EXPECT_TRUE(StoreCodeBytes(address, c.after));
       EXPECT_EQ(ReadBytes(address, 5), Bytes(c.after));
       EXPECT_EQ(ReadBytes(address - 8, 8), std::vector<uint8_t>(8, kFiller));
       EXPECT_EQ(ReadBytes(address + 5, 3), std::vector<uint8_t>(3, kFiller));

@@ -167,27 +167,37 @@ void Overlay::Hook(IDirect3DDevice9* device) {
   const std::pair<size_t, void*> detours[] = {
       {kResetMethod, own[0]}, {kBeginSceneMethod, own[1]}, {kEndSceneMethod, own[2]}};
   for (auto [tableIndex, detour] : detours) {
-    Patch patch{tableIndex, MethodOf(device, tableIndex), nextTrampoline, {}};
+    patches.push_back({tableIndex, MethodOf(device, tableIndex), nextTrampoline, {}});
     nextTrampoline += 16;
-    const uint64_t block = __atomic_load_n(
-        reinterpret_cast<const uint64_t*>(uintptr_t{patch.method & ~7u}), __ATOMIC_SEQ_CST);
-    std::memcpy(patch.saved, reinterpret_cast<const uint8_t*>(&block) + (patch.method & 7), 5);
-    if (patch.saved[0] == 0xE9) {
-      uint32_t displacement;
-      std::memcpy(&displacement, patch.saved + 1, 4);
-      WriteJump(patch.trampoline, patch.method + 5 + displacement);
-    } else {
-      // The bytes past the five are not written by anyone.
-      const uint32_t whole = static_cast<uint32_t>(WholeInstructions(patch.method, patch.saved));
-      WriteBytes(patch.trampoline, patch.saved, 5);
-      WriteBytes(patch.trampoline + 5, ReadBytes(patch.method + 5, whole - 5).data(), whole - 5);
-      WriteJump(patch.trampoline + whole, patch.method + whole);
-    }
-    patches.push_back(patch);
+    Patch& patch = patches.back();
     uint8_t jump[5] = {0xE9};
     const uint32_t displacement = AddressOf(detour) - patch.method - 5;
     std::memcpy(jump + 1, &displacement, 4);
-    PeriscopeInternals::StoreCodeBytes(patch.method, jump);
+    // Its read of the bytes and its write of the jump are one step, as for
+    // a program that holds the process's other threads while it hooks:
+    // bytes that changed in between are read again, and the trampoline is
+    // made again from them.
+    auto* block = reinterpret_cast<uint64_t*>(uintptr_t{patch.method & ~7u});
+    const size_t offset = patch.method & 7;
+    uint64_t found = __atomic_load_n(block, __ATOMIC_SEQ_CST);
+    uint64_t hooked;
+    do {
+      std::memcpy(patch.saved, reinterpret_cast<const uint8_t*>(&found) + offset, 5);
+      if (patch.saved[0] == 0xE9) {
+        uint32_t relative;
+        std::memcpy(&relative, patch.saved + 1, 4);
+        WriteJump(patch.trampoline, patch.method + 5 + relative);
+      } else {
+        // The bytes past the five are not written by anyone.
+        const uint32_t whole = static_cast<uint32_t>(WholeInstructions(patch.method, patch.saved));
+        WriteBytes(patch.trampoline, patch.saved, 5);
+        WriteBytes(patch.trampoline + 5, ReadBytes(patch.method + 5, whole - 5).data(), whole - 5);
+        WriteJump(patch.trampoline + whole, patch.method + whole);
+      }
+      hooked = found;
+      std::memcpy(reinterpret_cast<uint8_t*>(&hooked) + offset, jump, 5);
+    } while (!__atomic_compare_exchange_n(block, &found, hooked, false, __ATOMIC_SEQ_CST,
+                                          __ATOMIC_SEQ_CST));
   }
 }
 
