@@ -42,8 +42,13 @@ bool InlineHook::Enable() {
   Jump(jump);
   // Another program may write its hook between our look and our write: the
   // write is made only over what we saw, and tried again over what is there
-  // then, a few times.
-  for (int attempt = 0; attempt < 8 && !OwnJumpInPlace(); ++attempt) {
+  // then, a few times. Once written, the jump is ours to take out even if a
+  // hook lies over it by now: that hook leads to it.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (OwnJumpInPlace()) {
+      enabled = true;
+      return true;
+    }
     uint8_t found[5];
     uint8_t following[kFollowingBytes];
     std::memcpy(found, target, sizeof found);
@@ -51,14 +56,13 @@ bool InlineHook::Enable() {
     if (ThePatchManager().WriteCode(target, jump, found)) {
       std::memcpy(savedBytes, found, sizeof found);
       std::memcpy(savedFollowing, following, sizeof following);
-      break;
+      enabled = true;
+      return true;
     }
     // Unchanged: the code cannot be made writable.
-    if (std::memcmp(target, found, sizeof found) == 0) break;
+    if (std::memcmp(target, found, sizeof found) == 0) return false;
   }
-  if (!OwnJumpInPlace()) return false;
-  enabled = true;
-  return true;
+  return false;
 }
 
 bool InlineHook::Disable() {
