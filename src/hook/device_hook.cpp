@@ -32,12 +32,11 @@ void* Code(Method method) {
 std::mutex hookLock;
 
 // Puts the four hooks, in the order 60, 41, 42, 16, on `device`'s methods and
-// writes their jumps. A slot's first hook is created here and kept for the
-// life of the process: a detour on another thread may be using it at any
-// time, so later calls move it instead. A hook whose jump cannot be taken out
-// stays where it is: moving it would leave a jump behind that the hook would
-// then take for the method's own code. True when every hook ends up enabled
-// on `device`. Call with hookLock held.
+// writes their jumps (but for one that calls in progress have taken out). A slot's first hook is
+// created here and kept for the life of the process: a detour on another thread may be using it at
+// any time, so later calls move it instead. A hook whose jump cannot be taken out stays where it
+// is: moving it would leave a jump behind that the hook would then take for the method's own code.
+// True when every hook ends up enabled on `device`. Call with hookLock held.
 bool PlaceHooks(IDirect3DDevice9* device) {
   const HookedMethod methods[] = {
       {kBeginStateBlockSlot, kBeginStateBlockMethod, Code(&BeginStateBlockDetour)},
@@ -63,6 +62,9 @@ bool PlaceHooks(IDirect3DDevice9* device) {
         continue;
       }
       slot.realMethod.store(target);
+    } else if (slot.callsOut > 0) {
+      // The last of those calls puts it back.
+      continue;
     }
     allEnabled = hook->Enable() && allEnabled;
   }
@@ -119,9 +121,11 @@ void PutBack(const TakenOut& out) {
 // two writes of code per call, and while that hook is out a call of the
 // method that begins meanwhile (the method entering itself again, or another
 // thread) passes by that hook and ours; the game's call still reaches the
-// method once. False when the method cannot be reached: the code cannot be
-// made writable. Call with hookLock held.
-bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry, TakenOut& out) {
+// method once. `ownOut` tells whether the call has our jump out (the slot
+// counts such calls). False when the method cannot be reached: the code
+// cannot be made writable. Call with hookLock held.
+bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry, TakenOut& out,
+                 bool& ownOut) {
   if (called == hook.left.target && called != hook.target) {
     if (EntryPastPrologue(hook.left.bytes, hook.left.following, called, entry)) return true;
     entry = {called};
@@ -130,7 +134,10 @@ bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry,
   entry = {real};
   // The hook has moved on and put back the bytes it found at `real`.
   if (real != hook.target) return true;
-  if (hook.Disable()) return true;
+  if (hook.Disable()) {
+    ownOut = true;
+    return true;
+  }
   // With our jump still there the code cannot be made writable; otherwise
   // another hook lies over it, perhaps written just now.
   if (hook.OwnJumpInPlace()) return false;
@@ -146,27 +153,47 @@ HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... ar
   return reinterpret_cast<Method>(entry.code)(device, args...);
 }
 
+// Takes `index`'s jump out for a call, as ReachMethod does, counting it.
+bool ReachSlotMethod(HookSlotIndex index, void* real, void* called, MethodEntry& entry,
+                     TakenOut& out, bool& ownOut) {
+  HookSlot& slot = hookSlots[index];
+  InlineHook* hook = slot.hook.load();
+  if (!hook) return true;
+  const bool reached = ReachMethod(*hook, real, called, entry, out, ownOut);
+  if (ownOut) ++slot.callsOut;
+  return reached;
+}
+
+// Ends a call that ReachSlotMethod began: puts back what it took out. Our
+// jump goes back when the last call with it out ends, from that call's own
+// thread: written while another thread runs the method's first
+// instructions, the jump could land that thread inside it.
+void EndSlotCall(HookSlotIndex index, const TakenOut& out, bool ownOut) {
+  HookSlot& slot = hookSlots[index];
+  PutBack(out);
+  if (ownOut) --slot.callsOut;
+  if (InlineHook* hook = slot.hook.load(); hook && slot.callsOut == 0) hook->Enable();
+}
+
 // Calls the real method, then puts the jump back if it was taken out.
 // `real` is the method the detour was entered for: an extension may have
 // moved the hooks to another device's methods meanwhile.
 template <typename... Args>
 HRESULT CallRealMethod(HookSlotIndex index, size_t tableIndex, void* real, IDirect3DDevice9* device,
                        Args... args) {
-  HookSlot& slot = hookSlots[index];
   MethodEntry entry{real};
   TakenOut out;
+  bool ownOut = false;
   {
     std::lock_guard<std::mutex> guard(hookLock);
-    InlineHook* hook = slot.hook.load();
     // A method that cannot be reached fails the call: calling it with our
     // jump in place would come straight back here.
-    if (hook && !ReachMethod(*hook, real, MethodOf(device, tableIndex), entry, out))
+    if (!ReachSlotMethod(index, real, MethodOf(device, tableIndex), entry, out, ownOut))
       return D3DERR_INVALIDCALL;
   }
   HRESULT result = CallEntry(entry, device, args...);
   std::lock_guard<std::mutex> guard(hookLock);
-  PutBack(out);
-  if (InlineHook* hook = slot.hook.load()) hook->Enable();
+  EndSlotCall(index, out, ownOut);
   return result;
 }
 
@@ -195,26 +222,26 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
 }
 
 // Moves all four hooks to the methods of the device that begins a state
-// block, so they always sit on the implementation in use.
+// block, so they always sit on the implementation in use. Only its own jump
+// is taken out for the call: the others stay where they are unless they
+// move, so a thread beginning state blocks never rewrites the code that the
+// game's thread is running.
 HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
-  HookSlot& slot = hookSlots[kBeginStateBlockSlot];
-  void* real = slot.realMethod.load();
+  void* real = hookSlots[kBeginStateBlockSlot].realMethod.load();
   MethodEntry entry{real};
   TakenOut out;
-  bool reached = true;
+  bool ownOut = false;
+  bool reached;
   {
     std::lock_guard<std::mutex> guard(hookLock);
-    for (size_t each = 0; each < kHookSlotCount; ++each)
-      if (InlineHook* hook = hookSlots[each].hook.load(); hook && each != kBeginStateBlockSlot)
-        hook->Disable();
-    if (InlineHook* own = slot.hook.load())
-      reached = ReachMethod(*own, real, MethodOf(device, kBeginStateBlockMethod), entry, out);
+    reached = ReachSlotMethod(kBeginStateBlockSlot, real, MethodOf(device, kBeginStateBlockMethod),
+                              entry, out, ownOut);
   }
   // With its own jump in place the call would come straight back here.
   HRESULT result = reached ? CallEntry(entry, device) : D3DERR_INVALIDCALL;
   std::lock_guard<std::mutex> guard(hookLock);
   // Back first, so that the hook moving away leaves it in place.
-  PutBack(out);
+  EndSlotCall(kBeginStateBlockSlot, out, ownOut);
   PlaceHooks(device);
   return result;
 }

@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +21,7 @@
 #include "standin/control.h"
 #include "standin/src/objects.h"
 #include "support/host_memory_x86.h"
+#include "support/joined_thread.h"
 #include "support/overlay_sim_x86.h"
 
 namespace PeriscopeInternals {
@@ -221,43 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      Prologue::kAbsoluteLoad)),
     &CaseName);
 
-// Runs `body` on a thread of its own and joins it on every way out of the
-// scope, a failed assertion's too. A thread still running 10 s after the
-// scope ends fails the test and ends the process, naming the thread:
-// returning would leave it running on the scope's objects.
-class JoinedThread {
- public:
-  JoinedThread(std::string name, std::function<void()> body)
-      : name(std::move(name)), thread([this, body = std::move(body)] {
-          body();
-          done = true;
-        }) {}
-  ~JoinedThread() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!done) {
-      std::fprintf(stderr, "%s thread is still running 10 s on\n", name.c_str());
-      std::fflush(stderr);
-      std::_Exit(1);
-    }
-    thread.join();
-  }
-
- private:
-  std::string name;
-  std::atomic<bool> done{false};
-  std::thread thread;
-};
-
-// Frames until `until` holds, for at most 10 s.
-bool FramesUntil(const std::function<bool()>& until) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!until())
-    if (std::chrono::steady_clock::now() > deadline) return false;
-  return true;
-}
-
 // The overlay hooks after us while the game renders and our jump comes and
 // goes: no call ever runs into a half-written jump, each runs ours and the
 // device's method once, the overlay's detour at most once, and from the
@@ -270,7 +231,7 @@ TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) 
   int frames = 0;
   int withOverlay = 0;
   {
-    JoinedThread other("the overlay's", [&] {
+    testsupport::JoinedThread other("the overlay's", [&] {
       while (framesDone < 20 && !stop) std::this_thread::yield();
       if (stop) return;
       overlay.Hook(gameA);
@@ -281,24 +242,26 @@ TEST_F(OverlayTest, OverlayHookingWhileTheGameRendersNeverDoublesOrBreaksACall) 
       std::atomic<bool>& stop;
       ~StopOnExit() { stop = true; }
     } stopOnExit{stop};
-    bool timedOut = !FramesUntil([&] {
-      if (frames >= 200 && hooked) return true;
-      const bool hookedBefore = hooked;
-      Counts counts = FrameAndReset(gameA);
-      framesDone = ++frames;
-      withOverlay += counts.count("overlay EndScene") != 0;
-      for (const char* method : {"BeginScene", "EndScene", "Reset"}) {
-        const int overlayRuns = counts[std::string("overlay ") + method];
-        if (hookedBefore)
-          EXPECT_EQ(overlayRuns, 1) << method << ", frame " << frames;
-        else
-          EXPECT_LE(overlayRuns, 1) << method << ", frame " << frames;
-      }
-      std::erase_if(counts, [](const auto& entry) { return entry.first.starts_with("overlay"); });
-      EXPECT_EQ(counts, Expected("A", false)) << "frame " << frames;
-      return testing::Test::HasFailure();
-    });
-    EXPECT_FALSE(timedOut) << "the overlay never hooked, after " << frames << " frames";
+    testsupport::WaitUntil(
+        [&] {
+          if (frames >= 200 && hooked) return true;
+          const bool hookedBefore = hooked;
+          Counts counts = FrameAndReset(gameA);
+          framesDone = ++frames;
+          withOverlay += counts.count("overlay EndScene") != 0;
+          for (const char* method : {"BeginScene", "EndScene", "Reset"}) {
+            const int overlayRuns = counts[std::string("overlay ") + method];
+            if (hookedBefore)
+              EXPECT_EQ(overlayRuns, 1) << method << ", frame " << frames;
+            else
+              EXPECT_LE(overlayRuns, 1) << method << ", frame " << frames;
+          }
+          std::erase_if(counts,
+                        [](const auto& entry) { return entry.first.starts_with("overlay"); });
+          EXPECT_EQ(counts, Expected("A", false)) << "frame " << frames;
+          return testing::Test::HasFailure();
+        },
+        "200 frames and the overlay's hooks");
   }
   EXPECT_EQ(FrameAndReset(gameA), Expected("A", true));
   RecordProperty("frames", frames);
@@ -326,7 +289,7 @@ TEST_P(OverlayHookingDuringOurCallTest, OverlayRunsInEveryLaterFrame) {
   a->inside = [&](const std::string& method) {
     if (method != during.method || hooks++ > 0) return;
     if (during.fromThread)
-      JoinedThread("the overlay's", [&] { overlay.Hook(gameA); });
+      testsupport::JoinedThread("the overlay's", [&] { overlay.Hook(gameA); });
     else
       overlay.Hook(gameA);
   };
