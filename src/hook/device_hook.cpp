@@ -32,11 +32,13 @@ void* Code(Method method) {
 std::mutex hookLock;
 
 // Puts the four hooks, in the order 60, 41, 42, 16, on `device`'s methods and
-// writes their jumps (but for one that calls in progress have taken out). A slot's first hook is
-// created here and kept for the life of the process: a detour on another thread may be using it at
-// any time, so later calls move it instead. A hook whose jump cannot be taken out stays where it
-// is: moving it would leave a jump behind that the hook would then take for the method's own code.
-// True when every hook ends up enabled on `device`. Call with hookLock held.
+// writes their jumps, but for a jump that calls in progress have out. A
+// slot's first hook is created here and kept for the life of the process: a
+// detour on another thread may be using it at any time, so later calls move
+// it instead. A hook whose jump cannot be taken out stays where it is:
+// moving it would leave a jump behind that the hook would then take for the
+// method's own code. True when every hook ends up enabled on `device`. Call
+// with hookLock held.
 bool PlaceHooks(IDirect3DDevice9* device) {
   const HookedMethod methods[] = {
       {kBeginStateBlockSlot, kBeginStateBlockMethod, Code(&BeginStateBlockDetour)},
@@ -153,7 +155,7 @@ HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... ar
   return reinterpret_cast<Method>(entry.code)(device, args...);
 }
 
-// Takes `index`'s jump out for a call, as ReachMethod does, counting it.
+// ReachMethod for the slot's hook, counting the calls that have its jump out.
 bool ReachSlotMethod(HookSlotIndex index, void* real, void* called, MethodEntry& entry,
                      TakenOut& out, bool& ownOut) {
   HookSlot& slot = hookSlots[index];

@@ -56,9 +56,11 @@ class Overlay {
   // Saves the first five bytes of `device`'s Reset, BeginScene and EndScene
   // and writes its jumps over them, each read and write one atomic
   // compare-exchange, as if the process's other threads were held meanwhile
-  // (as hooking libraries hold them). Its trampolines run the whole instructions those bytes begin:
-  // a jump relocated, or one of GivePrologues's prologues (any other aborts). The methods must
-  // begin in the first half of an aligned eight-byte block, as GivePrologues places them.
+  // (as hooking libraries hold them). Its trampolines run the whole
+  // instructions those bytes begin: a jump relocated, or one of
+  // GivePrologues's prologues (any other aborts). The methods must begin in
+  // the first half of an aligned eight-byte block, as GivePrologues places
+  // them.
   void Hook(IDirect3DDevice9* device);
   // Writes back what it saved, the newest hook first, whatever is there now.
   void Unhook();
