@@ -1,8 +1,10 @@
 #include "hook/device_hook.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "hook/d3d9_extender.h"
+#include "hook/patch_manager.h"
 #include "hook/prologue_copy.h"
 #include "hook/wndproc_extender.h"
 
@@ -30,12 +32,13 @@ void* Code(Method method) {
 std::mutex hookLock;
 
 // Puts the four hooks, in the order 60, 41, 42, 16, on `device`'s methods and
-// writes their jumps. A slot's first hook is created here and kept for the
-// life of the process: a detour on another thread may be using it at any
-// time, so later calls move it instead. A hook whose jump cannot be taken out
-// stays where it is: moving it would leave a jump behind that the hook would
-// then take for the method's own code. True when every hook ends up enabled
-// on `device`. Call with hookLock held.
+// writes their jumps, but for a jump that calls in progress have out. A
+// slot's first hook is created here and kept for the life of the process: a
+// detour on another thread may be using it at any time, so later calls move
+// it instead. A hook whose jump cannot be taken out stays where it is:
+// moving it would leave a jump behind that the hook would then take for the
+// method's own code. True when every hook ends up enabled on `device`. Call
+// with hookLock held.
 bool PlaceHooks(IDirect3DDevice9* device) {
   const HookedMethod methods[] = {
       {kBeginStateBlockSlot, kBeginStateBlockMethod, Code(&BeginStateBlockDetour)},
@@ -61,6 +64,9 @@ bool PlaceHooks(IDirect3DDevice9* device) {
         continue;
       }
       slot.realMethod.store(target);
+    } else if (slot.callsOut > 0) {
+      // The last of those calls puts it back.
+      continue;
     }
     allEnabled = hook->Enable() && allEnabled;
   }
@@ -71,30 +77,104 @@ void* MethodOf(IDirect3DDevice9* device, size_t tableIndex) {
   return (*reinterpret_cast<void* const* const*>(device))[tableIndex];
 }
 
+// Another hook's bytes, taken out of a method for one call of ours.
+struct TakenOut {
+  void* at = nullptr;  // null when nothing was taken out
+  uint8_t found[5];    // the other hook's bytes, put back after the call
+  uint8_t written[5];  // the method's own bytes, written for the call
+};
+
+// Writes `original`, the method's own first bytes, at `method` for the call,
+// over what lies there. Nothing is written when they are there already:
+// another call of ours has taken the other hook out meanwhile and puts it
+// back. False when the code cannot be made writable (or keeps changing
+// beneath us).
+bool TakeOut(void* method, const uint8_t (&original)[5], TakenOut& out) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    uint8_t found[5];
+    std::memcpy(found, method, sizeof found);
+    if (std::memcmp(found, original, sizeof found) == 0) return true;
+    if (ThePatchManager().WriteCode(method, original, found)) {
+      out.at = method;
+      std::memcpy(out.found, found, sizeof found);
+      std::memcpy(out.written, original, sizeof original);
+      return true;
+    }
+    // Unchanged: the code cannot be made writable. Otherwise yet another
+    // hook came meanwhile, and it is taken out as well.
+    if (std::memcmp(method, found, sizeof found) == 0) return false;
+  }
+  return false;
+}
+
+// Puts back exactly the bytes TakeOut found. A hook written over the
+// method's bytes during the call stays instead: it copied them to lead to
+// the method, and writing over it would break it.
+void PutBack(const TakenOut& out) {
+  if (out.at) ThePatchManager().WriteCode(out.at, out.found, out.written);
+}
+
 // How a detour entered for `real` gets there, `called` being the calling
 // device's own entry of the method. While our jump is at the method it is
 // taken out for the call. Where another hook has been written over ours,
-// the saved bytes run from elsewhere instead: that hook, which leads here,
-// is not touched. False when the method cannot be reached: the jump cannot
-// be taken out, or the saved bytes cannot run from elsewhere. Call with
-// hookLock held.
-bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry) {
-  if (called == hook.left.target && called != hook.target)
-    return EntryPastPrologue(hook.left.bytes, called, entry);
-  entry = {real, nullptr};
+// the saved bytes run from elsewhere instead, and that hook, which leads
+// here, is not touched. Where they cannot run elsewhere, that hook is taken
+// out for the call as ours is, and put back after it (`out`). This costs
+// two writes of code per call, and while that hook is out a call of the
+// method that begins meanwhile (the method entering itself again, or another
+// thread) passes by that hook and ours; the game's call still reaches the
+// method once. `ownOut` tells whether the call has our jump out (the slot
+// counts such calls). False when the method cannot be reached: the code
+// cannot be made writable. Call with hookLock held.
+bool ReachMethod(InlineHook& hook, void* real, void* called, MethodEntry& entry, TakenOut& out,
+                 bool& ownOut) {
+  if (called == hook.left.target && called != hook.target) {
+    if (EntryPastPrologue(hook.left.bytes, hook.left.following, called, entry)) return true;
+    entry = {called};
+    return TakeOut(called, hook.left.bytes, out);
+  }
+  entry = {real};
   // The hook has moved on and put back the bytes it found at `real`.
   if (real != hook.target) return true;
-  if (!hook.enabled || hook.OwnJumpInPlace()) return hook.Disable();
-  return EntryPastPrologue(hook.savedBytes, real, entry);
+  if (hook.Disable()) {
+    ownOut = true;
+    return true;
+  }
+  // With our jump still there the code cannot be made writable; otherwise
+  // another hook lies over it, perhaps written just now.
+  if (hook.OwnJumpInPlace()) return false;
+  if (EntryPastPrologue(hook.savedBytes, hook.savedFollowing, real, entry)) return true;
+  entry = {real};
+  return TakeOut(real, hook.savedBytes, out);
 }
 
 // Calls `entry` as the game called the method.
 template <typename... Args>
 HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... args) {
-  // The entry finds EAX as MethodEntry gives it, the rest as the game's call.
-  using Method =
-      HRESULT(STDMETHODCALLTYPE __attribute__((regparm(1)))*)(void*, IDirect3DDevice9*, Args...);
-  return reinterpret_cast<Method>(entry.code)(entry.eax, device, args...);
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, Args...);
+  return reinterpret_cast<Method>(entry.code)(device, args...);
+}
+
+// ReachMethod for the slot's hook, counting the calls that have its jump out.
+bool ReachSlotMethod(HookSlotIndex index, void* real, void* called, MethodEntry& entry,
+                     TakenOut& out, bool& ownOut) {
+  HookSlot& slot = hookSlots[index];
+  InlineHook* hook = slot.hook.load();
+  if (!hook) return true;
+  const bool reached = ReachMethod(*hook, real, called, entry, out, ownOut);
+  if (ownOut) ++slot.callsOut;
+  return reached;
+}
+
+// Ends a call that ReachSlotMethod began: puts back what it took out. Our
+// jump goes back when the last call with it out ends, from that call's own
+// thread: written while another thread runs the method's first
+// instructions, the jump could land that thread inside it.
+void EndSlotCall(HookSlotIndex index, const TakenOut& out, bool ownOut) {
+  HookSlot& slot = hookSlots[index];
+  PutBack(out);
+  if (ownOut) --slot.callsOut;
+  if (InlineHook* hook = slot.hook.load(); hook && slot.callsOut == 0) hook->Enable();
 }
 
 // Calls the real method, then puts the jump back if it was taken out.
@@ -103,19 +183,19 @@ HRESULT CallEntry(const MethodEntry& entry, IDirect3DDevice9* device, Args... ar
 template <typename... Args>
 HRESULT CallRealMethod(HookSlotIndex index, size_t tableIndex, void* real, IDirect3DDevice9* device,
                        Args... args) {
-  HookSlot& slot = hookSlots[index];
-  MethodEntry entry{real, nullptr};
+  MethodEntry entry{real};
+  TakenOut out;
+  bool ownOut = false;
   {
     std::lock_guard<std::mutex> guard(hookLock);
-    InlineHook* hook = slot.hook.load();
     // A method that cannot be reached fails the call: calling it with our
     // jump in place would come straight back here.
-    if (hook && !ReachMethod(*hook, real, MethodOf(device, tableIndex), entry))
+    if (!ReachSlotMethod(index, real, MethodOf(device, tableIndex), entry, out, ownOut))
       return D3DERR_INVALIDCALL;
   }
   HRESULT result = CallEntry(entry, device, args...);
   std::lock_guard<std::mutex> guard(hookLock);
-  if (InlineHook* hook = slot.hook.load()) hook->Enable();
+  EndSlotCall(index, out, ownOut);
   return result;
 }
 
@@ -144,23 +224,26 @@ HRESULT STDMETHODCALLTYPE ResetDetour(IDirect3DDevice9* device,
 }
 
 // Moves all four hooks to the methods of the device that begins a state
-// block, so they always sit on the implementation in use.
+// block, so they always sit on the implementation in use. Only its own jump
+// is taken out for the call: the others stay where they are unless they
+// move, so a thread beginning state blocks never rewrites the code that the
+// game's thread is running.
 HRESULT STDMETHODCALLTYPE BeginStateBlockDetour(IDirect3DDevice9* device) {
-  HookSlot& slot = hookSlots[kBeginStateBlockSlot];
-  void* real = slot.realMethod.load();
-  MethodEntry entry{real, nullptr};
-  bool reached = true;
+  void* real = hookSlots[kBeginStateBlockSlot].realMethod.load();
+  MethodEntry entry{real};
+  TakenOut out;
+  bool ownOut = false;
+  bool reached;
   {
     std::lock_guard<std::mutex> guard(hookLock);
-    for (size_t each = 0; each < kHookSlotCount; ++each)
-      if (InlineHook* hook = hookSlots[each].hook.load(); hook && each != kBeginStateBlockSlot)
-        hook->Disable();
-    if (InlineHook* own = slot.hook.load())
-      reached = ReachMethod(*own, real, MethodOf(device, kBeginStateBlockMethod), entry);
+    reached = ReachSlotMethod(kBeginStateBlockSlot, real, MethodOf(device, kBeginStateBlockMethod),
+                              entry, out, ownOut);
   }
   // With its own jump in place the call would come straight back here.
   HRESULT result = reached ? CallEntry(entry, device) : D3DERR_INVALIDCALL;
   std::lock_guard<std::mutex> guard(hookLock);
+  // Back first, so that the hook moving away leaves it in place.
+  EndSlotCall(kBeginStateBlockSlot, out, ownOut);
   PlaceHooks(device);
   return result;
 }

@@ -20,6 +20,7 @@ constexpr size_t kBeginStateBlockMethod = 60;
 struct HookSlot {
   std::atomic<InlineHook*> hook{nullptr};  // null before installation, then never freed
   std::atomic<void*> realMethod{nullptr};  // the hook's target, called while it is disabled
+  int callsOut = 0;  // detours' calls in progress with the jump out (under the lock)
 };
 
 enum HookSlotIndex : size_t {

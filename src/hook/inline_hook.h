@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "hook/prologue_copy.h"
+
 namespace PeriscopeInternals {
 
 // Its operations are not safe against each other: the owner serialises them.
@@ -15,18 +17,19 @@ struct InlineHook {
   // be entered through it.
   InlineHook(void* target, void* detour);
 
-  // Whether the five bytes at `target` are our jump.
+  // Our jump at `target`, and whether the five bytes there are that jump.
+  void Jump(uint8_t (&jump)[5]) const;
   bool OwnJumpInPlace() const;
 
   // Puts the jump in, keeping the five bytes it replaces: those found now,
   // which another hook may have written while ours was out. Done at once when
   // the hook is enabled. False, with the code and `enabled` unchanged, when
-  // the code cannot be made writable.
+  // the code cannot be made writable (or keeps changing beneath us).
   bool Enable();
   // Takes the jump out, writing back the saved bytes. Done at once when the
   // hook is disabled. False, with the code and `enabled` unchanged, when the
-  // code cannot be made writable or when another hook lies over our jump:
-  // writing there would erase that hook.
+  // code cannot be made writable or when another hook lies over our jump
+  // (also one written as we write): writing there would erase that hook.
   bool Disable();
 
   // Moves the hook, disabled, to `newTarget`, keeping the five bytes found
@@ -40,10 +43,14 @@ struct InlineHook {
   struct Saved {
     void* target = nullptr;
     uint8_t bytes[5] = {};
+    uint8_t following[kFollowingBytes] = {};
   };
 
   bool enabled = false;
   uint8_t savedBytes[5];
+  // The bytes after them, saved with them: a hook over ours may have
+  // written over the rest of an instruction that the five begin.
+  uint8_t savedFollowing[kFollowingBytes];
   void* target;
   void* detour;
   Saved left;  // the last target we left under another hook

@@ -34,9 +34,9 @@ void PatchManager::Reprotect(void* address) {
   unprotectedRegions.erase(entry);
 }
 
-bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5]) {
+bool PatchManager::WriteCode(void* at, const uint8_t (&bytes)[5], const uint8_t* expected) {
   if (!Unprotect(at, sizeof bytes)) return false;
-  const bool stored = StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes);
+  const bool stored = StoreCodeBytes(reinterpret_cast<uintptr_t>(at), bytes, expected);
   Reprotect(at);
   if (stored) FlushInstructionCache(GetCurrentProcess(), at, sizeof bytes);
   return stored;

@@ -27,10 +27,11 @@ struct PatchManager {
   // Gives the region remembered under `address` its protection back.
   void Reprotect(void* address);
   // Replaces the five bytes of code at `at` (StoreCodeBytes), with the page
-  // writable for just that long and the instruction cache flushed after.
-  // False, with nothing written, when the code cannot be made writable or
-  // its first byte ends a cache line (StoreCodeBytes refuses).
-  bool WriteCode(void* at, const uint8_t (&bytes)[5]);
+  // writable for just that long and the instruction cache flushed after;
+  // given `expected`, only while the five bytes are those. False, with
+  // nothing written, when the code cannot be made writable or is not
+  // `expected`.
+  bool WriteCode(void* at, const uint8_t (&bytes)[5], const uint8_t* expected = nullptr);
   // A relative jump (E9) or call (E8) from `from` to `to`, as WriteCode.
   bool WriteJump(void* from, const void* to);
   bool WriteCall(void* from, const void* to);

@@ -1,25 +1,31 @@
 // Reaching a method whose first five bytes another hook has overwritten:
-// the five bytes we saved there run elsewhere, then the method goes on.
+// the instructions those bytes begin run from a copy, which then goes on in
+// the method.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace PeriscopeInternals {
 
-// Where to call to run a method: `code`, entered with `eax` in EAX. The
-// callee may take EAX as its own: no calling convention passes anything in
-// it to a device method.
+// Where to call to run a method, entered as the method itself.
 struct MethodEntry {
   void* code;
-  void* eax;
 };
 
-// The entry that runs `prologue`, the five bytes once found at `method`,
-// without them being there, then the rest of the method. Two prologues are
-// known to be safe to move: the hot-patch one (mov edi,edi; push ebp;
-// mov ebp,esp), which refers to nothing around it, and a hook's jmp rel32,
-// whose destination is the entry itself. False for any other bytes: they may
-// end inside an instruction or refer to code by their own address.
-bool EntryPastPrologue(const uint8_t (&prologue)[5], void* method, MethodEntry& entry);
+// The bytes kept after a method's first five: the rest of an instruction
+// that begins among the five, which a hook may fill with anything.
+constexpr size_t kFollowingBytes = 11;
+
+// The entry that runs `prologue` and `following`, the bytes once found at
+// `method`, without them being there, then the rest of the method. The copy
+// holds the whole instructions that begin among the five: those that do the
+// same at any address (push r32; mov r32,r32 and mov between a register and
+// memory; lea; and, sub and the other operations on r/m32 with an
+// immediate; push r/m32), and a jmp or call rel32, re-aimed at its
+// destination, a call returning into the method itself. False, with no
+// copy made, for any other instruction, or when the copy cannot be written.
+bool EntryPastPrologue(const uint8_t (&prologue)[5], const uint8_t (&following)[kFollowingBytes],
+                       void* method, MethodEntry& entry);
 
 }  // namespace PeriscopeInternals

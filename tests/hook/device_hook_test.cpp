@@ -21,8 +21,9 @@
 #include "standin/control.h"
 #include "standin/src/objects.h"
 #include "support/host_memory_x86.h"
+#include "support/joined_thread.h"
 #include "support/numbered_callbacks_x86.h"
-#include "support/patience.h"
+#include "support/overlay_sim_x86.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -257,11 +258,11 @@ TEST_F(DeviceHookTest, InstallWaitsForTheGameToCreateItsDevice) {
     installed = InstallDeviceHook(&gameDevice);
     returned = true;
   });
-  EXPECT_TRUE(Eventually([&] { return standin::TotalSleptMilliseconds() >= 300 || returned; }))
+  EXPECT_TRUE(testsupport::Eventually([&] { return standin::TotalSleptMilliseconds() >= 300 || returned; }))
       << "InstallDeviceHook neither sleeps nor returns";
   EXPECT_FALSE(returned.load());
   std::atomic_ref<IDirect3DDevice9*>(gameDevice).store(a.get());
-  JoinWithin(startup, "the thread installing the hook", [&] { return returned.load(); });
+  testsupport::JoinWithin(startup, "the thread installing the hook", [&] { return returned.load(); });
   EXPECT_TRUE(installed);
   EXPECT_TRUE(HookedOn(a.get()));
   EXPECT_EQ(WndProcExtender::GetWindowHandle(), window);
@@ -302,6 +303,28 @@ TEST_F(DeviceHookTest, UnwritableCodeIsNotPatched) {
   standin::FailNext("VirtualProtect", 0);
   EXPECT_TRUE(InstallDeviceHook(&gameDevice));
   EXPECT_TRUE(HookedOn(a.get()));
+}
+
+// Methods beginning at each of the 64 positions of a cache line, the first
+// byte ending the line among them: each installation succeeds, with the
+// jumps whole, and the game's call reaches the detour and the method once.
+TEST_F(DeviceHookTest, InstallationSucceedsAtEveryPositionOfALine) {
+  hostsim::ResetHostMemory();
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&FirstEndScene));
+  constexpr uint32_t kTables = 0x00500000, kMethods = 0x00600000;
+  void* const classTable = *reinterpret_cast<void**>(a.get());
+  IDirect3DDevice9* game = a.get();
+  for (uint32_t position = 0; position < 64; ++position) {
+    SCOPED_TRACE(position);
+    // Reset at the position, BeginScene 32 bytes on, EndScene 64.
+    *reinterpret_cast<void**>(a.get()) = classTable;
+    hostsim::GivePrologues(a.get(), kTables + 0x400 * position,
+                           kMethods + 0x100 * position + position);
+    Install(a.get());
+    EXPECT_TRUE(HookedOn(a.get()));
+    EXPECT_EQ(game->EndScene(), 0x200);
+    EXPECT_EQ(events, (Events{"first", "TestDevice::EndScene(A)"}));
+  }
 }
 
 // When the jump cannot be taken out for the real call, calling the method
@@ -380,8 +403,9 @@ TEST_F(DeviceHookTest, EndSceneCallsItsOwnDevicesMethodAfterHooksMovedAway) {
 }
 
 // The stand-in's own scene handling and state blocks, with the real
-// EndScene counted and each state block noting whether it began with the
-// jumps taken out, as only the state-block detour leaves them.
+// EndScene counted and each state block noting whether it began with its
+// own jump taken out, as only the state-block detour leaves it, and the
+// other three in place.
 class FrameDevice : public standin::Device {
  public:
   explicit FrameDevice(HWND focusWindow) : standin::Device(16, 16, focusWindow) {}
@@ -391,9 +415,10 @@ class FrameDevice : public standin::Device {
     return standin::Device::EndScene();
   }
   HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
-    bool jumpsOut = true;
-    for (HookSlot& slot : hookSlots) jumpsOut = jumpsOut && !slot.hook.load()->enabled;
-    events.push_back(jumpsOut ? "state block, jumps out" : "state block, jumps in");
+    std::string jumps;
+    for (size_t slot = 0; slot < kHookSlotCount; ++slot)
+      jumps += hookSlots[slot].hook.load()->enabled ? " in" : " out";
+    events.push_back("state block, jumps" + jumps);
     return standin::Device::BeginStateBlock();
   }
 };
@@ -438,8 +463,9 @@ TEST_F(DeviceHookTest, SpritesDrawnInsideEndSceneRecordStateBlocksThroughTheHook
     events.clear();
     ASSERT_EQ(game->BeginScene(), D3D_OK);
     EXPECT_EQ(game->EndScene(), D3D_OK);
-    const Events firstFrame{"state block, jumps out", "state block, jumps out",
-                            "state block, jumps out", "EndScene"};
+    // In slot order: BeginScene, EndScene, Reset, BeginStateBlock.
+    const Events firstFrame{"state block, jumps in in in out", "state block, jumps in in in out",
+                            "state block, jumps in in in out", "EndScene"};
     EXPECT_EQ(events, frame == 0 ? firstFrame : Events{"EndScene"}) << "frame " << frame;
     EXPECT_TRUE(HookedOn(&device)) << "frame " << frame;
   }
@@ -448,6 +474,106 @@ TEST_F(DeviceHookTest, SpritesDrawnInsideEndSceneRecordStateBlocksThroughTheHook
     batchers[i]->Release();
     textures[i]->Release();
   }
+}
+
+// Its EndScene begins a state block, as code running inside the real
+// method may (or another thread at that moment), and notes its own first
+// five bytes before and after.
+class StateBlockInsideEndSceneDevice : public TestDevice {
+ public:
+  using TestDevice::TestDevice;
+
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    IDirect3DDevice9* self = published;
+    const void* endScene = Method(self, kEndSceneMethod);
+    codeSeen.push_back(CodeAt(endScene));
+    self->BeginStateBlock();
+    codeSeen.push_back(CodeAt(endScene));
+    return 0x200;
+  }
+
+  IDirect3DDevice9* volatile published = this;
+  std::vector<std::vector<uint8_t>> codeSeen;
+};
+
+// A state block begun while the real EndScene runs, its jump out for that
+// call, leaves EndScene's code as it is: only that call puts its jump back,
+// once it has ended, so no jump is written into code a thread is running.
+TEST_F(DeviceHookTest, StateBlockBegunDuringTheRealEndSceneLeavesItsCodeAlone) {
+  StateBlockInsideEndSceneDevice device("C", window);
+  Install(&device);
+  const void* endScene = Method(&device, kEndSceneMethod);
+  const std::vector<uint8_t> jump = CodeAt(endScene);
+  IDirect3DDevice9* game = device.published;
+  for (int frame = 0; frame < 2; ++frame) {
+    device.codeSeen.clear();
+    EXPECT_EQ(game->EndScene(), 0x200);
+    ASSERT_EQ(device.codeSeen.size(), 2u);
+    EXPECT_NE(device.codeSeen[0], jump);
+    EXPECT_EQ(device.codeSeen[1], device.codeSeen[0]) << "frame " << frame;
+    EXPECT_TRUE(HookedOn(&device)) << "frame " << frame;
+  }
+}
+
+// Two calls of EndScene with its jump out at once: the game's, and one on
+// another thread that entered the detour while the jump was still in. The
+// first to end leaves the jump out for the other, which puts it back once
+// it has ended itself.
+std::atomic<bool> mainInside{false}, otherInside{false}, mainDone{false};
+std::atomic<int> extensionRuns{0};
+std::vector<uint8_t> codeSeenByOther;
+std::thread::id mainThread;
+std::unique_ptr<testsupport::JoinedThread> otherCall;
+IDirect3DDevice9* volatile twoCallsDevice = nullptr;
+
+class TwoCallsDevice : public TestDevice {
+ public:
+  using TestDevice::TestDevice;
+
+  HRESULT STDMETHODCALLTYPE EndScene() override {
+    ++endScenes;
+    if (std::this_thread::get_id() == mainThread) {
+      mainInside = true;
+      testsupport::WaitUntil([] { return otherInside.load(); }, "the other thread's EndScene");
+    } else {
+      otherInside = true;
+      testsupport::WaitUntil([] { return mainDone.load(); }, "the end of the game's EndScene");
+      codeSeenByOther = CodeAt(Method(this, kEndSceneMethod));
+    }
+    return 0x200;
+  }
+
+  std::atomic<int> endScenes{0};
+};
+
+void WINAPI StartsTheOtherCall(IDirect3DDevice9*) {
+  ++extensionRuns;
+  if (std::this_thread::get_id() != mainThread) {
+    testsupport::WaitUntil([] { return mainInside.load(); }, "the game's EndScene");
+    return;
+  }
+  if (otherCall) return;
+  otherCall = std::make_unique<testsupport::JoinedThread>(
+      "calling EndScene", [] { EXPECT_EQ(twoCallsDevice->EndScene(), 0x200); });
+  // The other call is in the detour before the game's takes the jump out.
+  testsupport::WaitUntil([] { return extensionRuns == 2; }, "the other thread's detour");
+}
+
+TEST_F(DeviceHookTest, OfTwoCallsWithTheJumpOutTheLastToEndPutsItBack) {
+  TwoCallsDevice device("T", window);
+  twoCallsDevice = &device;
+  mainThread = std::this_thread::get_id();
+  D3D9::AddExtension(EndScene, reinterpret_cast<void*>(&StartsTheOtherCall));
+  Install(&device);
+  const std::vector<uint8_t> jump = CodeAt(Method(&device, kEndSceneMethod));
+  IDirect3DDevice9* game = twoCallsDevice;
+  EXPECT_EQ(game->EndScene(), 0x200);
+  mainDone = true;
+  otherCall.reset();
+  EXPECT_NE(codeSeenByOther, jump);
+  EXPECT_EQ(device.endScenes.load(), 2);
+  EXPECT_EQ(extensionRuns.load(), 2);
+  EXPECT_TRUE(HookedOn(&device));
 }
 
 // Counts its own methods' calls; safe to call from several threads.
@@ -497,13 +623,13 @@ TEST_F(DeviceHookTest, StateBlocksBegunOnAnotherThreadKeepTheHooksInUse) {
   });
   int calls = 0;
   int failedEndScenes = 0;
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(testsupport::Eventually([&] {
     if (game->EndScene() != 0x200) ++failedEndScenes;
     return ++calls >= 2000 && stateBlocksBegun >= 500;
   })) << stateBlocksBegun
       << " state blocks begun beside " << calls << " frames";
   rendering = false;
-  JoinWithin(other, "the thread beginning state blocks", [&] { return stopped.load(); });
+  testsupport::JoinWithin(other, "the thread beginning state blocks", [&] { return stopped.load(); });
 
   EXPECT_EQ(failedEndScenes, 0);
   EXPECT_EQ(failedStateBlocks.load(), 0);
@@ -564,14 +690,14 @@ TEST_F(DeviceHookTest, RegistriesTakeTenThousandPerKindRacingDispatch) {
   };
   std::vector<std::vector<int>> seen[4];
   int calls = 0;
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(testsupport::Eventually([&] {
     dispatchAll();
     for (ExtensionType kind : kinds) seen[kind].push_back(dispatched[kind]);
     return ++calls >= 10 && registering == 0;
   })) << registering
       << " threads still registering";
   for (std::thread& t : threads)
-    JoinWithin(t, "a registering thread", [&] { return registering == 0; });
+    testsupport::JoinWithin(t, "a registering thread", [&] { return registering == 0; });
   dispatchAll();
 
   EXPECT_EQ(refused.load(), 0);

@@ -16,7 +16,7 @@
 #include "standin/control.h"
 #include "support/host_memory_x86.h"
 #include "support/numbered_callbacks_x86.h"
-#include "support/patience.h"
+#include "support/joined_thread.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {
@@ -224,7 +224,7 @@ TEST_F(WndProcExtenderTest, RegistryTakesTenThousandRacingMessages) {
   }
   std::vector<std::vector<int>> seen;
   int messages = 0;
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(testsupport::Eventually([&] {
     dispatched.clear();
     EXPECT_EQ(Send(WM_CHAR), 77);
     seen.push_back(dispatched);
@@ -232,7 +232,7 @@ TEST_F(WndProcExtenderTest, RegistryTakesTenThousandRacingMessages) {
   })) << registering
       << " threads still registering";
   for (std::thread& t : threads)
-    JoinWithin(t, "a registering thread", [&] { return registering == 0; });
+    testsupport::JoinWithin(t, "a registering thread", [&] { return registering == 0; });
   dispatched.clear();
   Send(WM_CHAR);
 

@@ -34,9 +34,9 @@ std::vector<uint8_t> Snapshot(uint32_t address) {
 // old or the new instruction, or a jump to itself that holds it there, never
 // a mixture, at every offset in an eight-byte block. Each instruction starts
 // in the last block of a cache line, so from offset 4 on it runs into the
-// next line; at offset 7 its first byte would end the line, where the store
-// refuses (locked_writes_x86_test), so that offset is taken in the line's
-// second-to-last block, its first two bytes split between two blocks.
+// next line, and at offset 7 its first byte ends the line (one locked write
+// across the line); offset 7 is also taken in the line's second-to-last
+// block, its first two bytes split between two blocks.
 TEST(LivePatchTest, InstructionIsNeverSeenHalfWrittenAtAnyOffset) {
   hostsim::ResetHostMemory();
   std::vector<uint8_t> filler(0x1000, kFiller);
@@ -45,9 +45,10 @@ TEST(LivePatchTest, InstructionIsNeverSeenHalfWrittenAtAnyOffset) {
                                       {0xE9, 0x55, 0x66, 0x77, 0x88}};
   const std::vector<uint8_t> first(instructions[0], instructions[0] + 5);
   const std::vector<uint8_t> second(instructions[1], instructions[1] + 5);
-  for (uint32_t offset = 0; offset < 8; ++offset) {
-    SCOPED_TRACE(offset);
-    const uint32_t address = kCode + 0x200 + offset * 0x80 + (offset == 7 ? 48 : 56) + offset;
+  for (uint32_t place = 0; place < 9; ++place) {
+    const uint32_t offset = place < 8 ? place : 7;
+    SCOPED_TRACE(testing::Message() << "offset " << offset << (place == 8 ? " in the line" : ""));
+    const uint32_t address = kCode + 0x200 + place * 0x80 + (place == 8 ? 48 : 56) + offset;
     StoreCodeBytes(address, instructions[0]);
     std::atomic<bool> done{false};
     std::atomic<int> snapshots{0};

@@ -12,7 +12,7 @@
 #include "pe/host/kernel_objects_x86.h"
 #include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
-#include "support/patience.h"
+#include "support/joined_thread.h"
 #include "system.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(Shims, LastErrorAndTlsSlotsBelongToTheCallingThread) {
     pehost::LeaveThread();
     ended = true;
   });
-  JoinWithin(other, "the second thread", [&] { return ended.load(); });
+  testsupport::JoinWithin(other, "the second thread", [&] { return ended.load(); });
   EXPECT_EQ(seenError, 0u);
   EXPECT_EQ(seenValue, 0u);
   EXPECT_EQ(getLastError(), 1234u);

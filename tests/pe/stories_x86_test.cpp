@@ -27,7 +27,7 @@
 #include "pe/host/thread_block_x86.h"
 #include "standin/control.h"
 #include "support/host_sim/host_story_x86.h"
-#include "support/patience.h"
+#include "support/joined_thread.h"
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST_F(ShippedPlugin, ASecondModuleRunsItsCodeAroundFramesResetsAndWindowMessage
     pehost::LeaveThread();
     ended = true;
   });
-  JoinWithin(other, "the second module's registering thread", [&] { return ended.load(); });
+  testsupport::JoinWithin(other, "the second module's registering thread", [&] { return ended.load(); });
   RenderFrame();
   EXPECT_EQ(endScenes, 5) << "registered twice, it runs twice a frame";
   EXPECT_TRUE(standin::MessageBoxes().empty());
