@@ -275,7 +275,8 @@ ToolRun RunWith(std::vector<std::string> args, const std::string& target) {
 }
 
 // The plug-in's message boxes are the run's problems: the picture is still
-// written, as the game would show it, and the exit status is 3.
+// written, as the game would show it, each message is said once on one
+// line, and the exit status is 3.
 TEST(PreviewRun, AProblemOfThePluginGivesStatus3WithItsMessage) {
   const struct {
     std::string settings, hud, message;  // settings: the whole file, when not the game's
@@ -291,7 +292,10 @@ TEST(PreviewRun, AProblemOfThePluginGivesStatus3WithItsMessage) {
     const PreviewGame game(c.hud);
     if (!c.settings.empty()) game.Write("scripts/Dashwright.ini", c.settings);
     const std::string target = game.path() + "/out.png";
+    // Said once, by the tool, on one line: nothing else reaches stderr.
+    testing::internal::CaptureStderr();
     const ToolRun run = RunWith({"--game", game.path()}, target);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(run.status, 3) << c.message;
     EXPECT_EQ(run.err, "dashwright-preview: " + c.message + "\n");
     EXPECT_TRUE(run.out.ends_with(target + "\n")) << run.out;

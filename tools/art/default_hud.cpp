@@ -83,7 +83,8 @@ class HudText {
   void Comment(const char* text) { text_ += std::string("; ") + text + "\r\n"; }
   void Section(const char* name) {
     if (!text_.empty()) text_ += "\r\n";
-    text_ += std::string("[") + name + "]\r\nEnabled=1\r\n";
+    // Hung from its corner by itself: the settings file is the player's.
+    text_ += std::string("[") + name + "]\r\nEnabled=1\r\nAnchor=BottomRight\r\n";
   }
   void Number(const char* key, double value) {
     char buffer[32];

@@ -34,6 +34,8 @@ void PreviewSession::ClearFrame() const { backdrop_->Draw(kBackground); }
 bool PreviewSession::Open(const PreviewOptions& options, std::string& error) {
   standin::ResetProcess();
   standin::UseManualClock(true);
+  // The run prints each message itself, once, after the drawing.
+  standin::EchoMessageBoxes(false);
   std::string gameFolder = options.gameFolder;
   if (gameFolder.empty()) {
     sampleFolder_ = MakeTemporaryFolder();
@@ -138,8 +140,17 @@ std::string PreviewSession::HudFile() const {
 std::vector<std::string> PreviewSession::Problems() const {
   std::vector<std::string> problems;
   for (const standin::MessageBoxCall& box : standin::MessageBoxes()) {
-    std::string text = box.text;
-    std::erase(text, '\n');
+    // On one line: a line break becomes a space, and a space beside it goes.
+    std::string text;
+    for (char c : box.text) {
+      if (c == '\r') continue;
+      if (c == '\n' || c == ' ') {
+        if (!text.empty() && text.back() != ' ') text += ' ';
+      } else {
+        text += c;
+      }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     if (std::find(problems.begin(), problems.end(), text) == problems.end())
       problems.push_back(text);
   }
