@@ -68,13 +68,13 @@ void CheckTexture(const char* section, const std::string& path, int line, const 
   if (!CanOpenForReading(openable)) {
     context.failures.push_back({section, line,
                                 "texture file not found: " + context.game.Display(path),
-                                NearFileNames(context.game.Display(path))});
+                                NearFileNames(context.game.HostFile(path))});
     return;
   }
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(openable.c_str(), &info)))
     context.failures.push_back(
-        {section, line, "texture cannot be decoded: " + context.game.Display(path)});
+        {section, line, "texture cannot be decoded: " + context.game.Display(path), ""});
 }
 
 template <class Owner>
