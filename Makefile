@@ -64,7 +64,7 @@ bench: deps
 FUZZ_SECONDS ?= 600
 fuzz-long: deps
 	@[ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check
+	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check fuzz_package
 	@sh tests/fuzz/run-long.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:

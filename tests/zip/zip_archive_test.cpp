@@ -158,7 +158,7 @@ TEST(Zip, RefusesNamesThatLeaveTheFolderOrThatWindowsRefuses) {
        "off"},
       {"a control character",
        {{"scripts/Gauges/a\tb.png", png}},
-       "entry 'scripts/Gauges/a\tb.png': a control character"},
+       "entry 'scripts/Gauges/a\\x09b.png': a control character"},
       {"an empty folder name",
        {{"scripts//hud.ini", png}},
        "entry 'scripts//hud.ini': an empty folder name"},

@@ -60,6 +60,19 @@ std::string UnsafePart(const std::string& part) {
   return "";
 }
 
+// A name as a message quotes it, on one line whatever it holds.
+std::string Quoted(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "'";
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127)
+      quoted += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    else
+      quoted += static_cast<char>(c);
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
 uint32_t Crc32(const std::vector<uint8_t>& bytes) {
@@ -199,7 +212,7 @@ bool ReadZip(const std::vector<uint8_t>& archive, std::vector<ZipEntry>& entries
         archive.begin() + static_cast<ptrdiff_t>(at + kCentralSize),
         archive.begin() + static_cast<ptrdiff_t>(at + kCentralSize + nameLength));
     at += kCentralSize + nameLength + extra;
-    const std::string shown = "'" + name + "'";
+    const std::string shown = Quoted(name);
     if (std::string why = UnsafeEntryName(name); !why.empty())
       return fail("entry " + shown + ": " + why);
     if (!seen.insert(Upper(name)).second)
@@ -222,7 +235,7 @@ bool ReadZip(const std::vector<uint8_t>& archive, std::vector<ZipEntry>& entries
   }
 
   for (const Planned& p : planned) {
-    const std::string shown = "'" + p.name + "'";
+    const std::string shown = Quoted(p.name);
     if (p.at + kLocalSize > end || Get32(archive, p.at) != kLocalHeader)
       return fail("entry " + shown + ": damaged");
     const size_t data = p.at + kLocalSize + Get16(archive, p.at + 26) + Get16(archive, p.at + 28);
