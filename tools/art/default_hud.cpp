@@ -304,6 +304,8 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   return files;
 }
 
+}  // namespace
+
 bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
   if (files.empty()) return false;
   std::error_code error;
@@ -314,8 +316,6 @@ bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
       return false;
   return true;
 }
-
-}  // namespace
 
 std::vector<HudFile> DrawHud(HudTheme theme) {
   return DrawFiles(theme == HudTheme::kDefault ? kDefaultTheme : kExampleTheme);
