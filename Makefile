@@ -38,7 +38,7 @@ docs: deps
 # The drop-in archive for players: dist/Dashwright-<version>.zip.
 package: deps
 	@cmake --preset native >/dev/null
-	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
+	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-docs dashwright-preview
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 --target Dashwright dashwright-check
 	@cmake --preset studio >/dev/null

@@ -28,7 +28,7 @@ finish() {
 
 echo "== package: build"
 if ! { cmake --preset native && cmake --build --preset native -j "$jobs" \
-         --target dashwright-art dashwright-check dashwright-preview &&
+         --target dashwright-art dashwright-check dashwright-docs dashwright-preview &&
        cmake --preset win32 && cmake --build --preset win32 -j "$jobs" \
          --target Dashwright dashwright-check &&
        cmake --preset studio && cmake --build --preset studio -j "$jobs" \
