@@ -181,17 +181,21 @@ bool ReadHudPackage(const std::vector<uint8_t>& archive, HudPackage& package, st
   return true;
 }
 
-bool UnpackForLooking(const HudPackage& package, const std::string& hostFolder,
-                      std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path root(hostFolder);
+std::vector<ZipEntry> FilesForLooking(const HudPackage& package) {
   std::string settings = "[GENERAL]\r\nCustomCarHUDs=1\r\n";
   if (package.car.empty())
     settings += "HUDpath=" + Backslashed(package.folder.substr(8)) +
                 "\r\nIniName=" + package.hudFile + "\r\n";
   std::vector<ZipEntry> files = package.files;
   files.push_back({Slashed(kSettingsFile), {settings.begin(), settings.end()}});
-  for (const ZipEntry& file : files) {
+  return files;
+}
+
+bool UnpackForLooking(const HudPackage& package, const std::string& hostFolder,
+                      std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path root(hostFolder);
+  for (const ZipEntry& file : FilesForLooking(package)) {
     // Every name was checked when the package was read: relative, with no
     // part that leaves its folder.
     if (!UnsafeEntryName(file.name).empty()) {

@@ -40,6 +40,10 @@ std::vector<uint8_t> PackageBytes(const HudPackage& package,
 // description file and nothing outside it. False with one line naming the
 // entry at fault (see ReadZip).
 bool ReadHudPackage(const std::vector<uint8_t>& archive, HudPackage& package, std::string& error);
+// The package's files as installed, beside settings that are the
+// plug-in's defaults with the HUD switched to it: a game folder that
+// checks and draws as a player's would.
+std::vector<ZipEntry> FilesForLooking(const HudPackage& package);
 // Writes the package below `hostFolder` as an installed one, beside
 // settings that are the plug-in's defaults with the HUD switched to it, so
 // that the folder checks and draws as a player's game would. Nothing is
