@@ -58,6 +58,25 @@ TEST(Templates, EachHasTheShapeItsTextureIsDrawnIn) {
   }
 }
 
+// An author deletes the marks by their colour: every texel is one of the
+// three mark colours exactly, clear, or the faint white to paint over, so
+// that nothing of a mark is left behind once they are gone.
+TEST(Templates, EveryTexelIsAMarkOrFaintWhite) {
+  for (const auto& [name, picture] : Templates()) {
+    SCOPED_TRACE(name);
+    size_t marks = 0, stray = 0;
+    for (uint32_t texel : picture.argb) {
+      if (IsMark(texel)) {
+        ++marks;
+      } else if (texel >> 24 != 0 && ((texel & 0xFFFFFF) != 0xFFFFFF || texel >> 24 > 0x50)) {
+        ++stray;
+      }
+    }
+    EXPECT_GT(marks, 100u);
+    EXPECT_EQ(stray, 0u) << "of " << picture.argb.size() << " texels";
+  }
+}
+
 TEST(Templates, TheDigitStripMarksTwelveCellsAndTheirMargins) {
   const imaging::Picture strip = Templates().at("digit-strip.png");
   // Twelve cells of 1020 / 12 = 85 texels, from edge to edge of the strip.

@@ -10,7 +10,6 @@ namespace art {
 namespace {
 
 constexpr uint32_t kGhost = 0x50FFFFFF;  // glyphs and shapes to paint over
-constexpr uint32_t kLabel = 0xC0FFFFFF;
 
 // A one-pixel rule, exactly on the texels.
 void Column(Canvas& canvas, int x, int top, int bottom, uint32_t colour) {
@@ -24,6 +23,32 @@ void Frame(Canvas& canvas, int left, int top, int right, int bottom, uint32_t co
   Row(canvas, bottom - 1, left, right, colour);
   Column(canvas, left, top, bottom, colour);
   Column(canvas, right - 1, top, bottom, colour);
+}
+
+// The texels whose centres lie within half a texel of the circle of
+// `radius` about `centre`, in the mark's colour, every one whole.
+void MarkCircle(Canvas& canvas, Point centre, float radius, uint32_t colour) {
+  const int reach = static_cast<int>(std::ceil(radius + 1));
+  for (int y = static_cast<int>(centre.y) - reach; y <= static_cast<int>(centre.y) + reach; ++y)
+    for (int x = static_cast<int>(centre.x) - reach; x <= static_cast<int>(centre.x) + reach; ++x)
+      if (std::abs(Length(x + 0.5f - centre.x, y + 0.5f - centre.y) - radius) <= 0.5f)
+        canvas.Blend(x, y, Colour(colour), 1);
+}
+
+// Words on a template are marks too: drawn whole texels of one mark
+// colour, so that deleting the marks by colour deletes them.
+void MarkText(Canvas& canvas, const Font& font, const std::string& text, float left, float baseline,
+              float capHeight, uint32_t colour) {
+  const float width = font.Width(text, capHeight);
+  const unsigned w = static_cast<unsigned>(std::ceil(left + width)) + 2;
+  const unsigned h = static_cast<unsigned>(std::ceil(baseline + capHeight)) + 2;
+  Canvas words(w, h);
+  font.Draw(words, text, left, baseline, capHeight, Colour(0xFFFFFFFF));
+  const Picture drawn = words.Finish();
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      if (drawn.At(x, y) >> 24 >= 0x80)
+        canvas.Blend(static_cast<int>(x), static_cast<int>(y), Colour(colour), 1);
 }
 
 // 1020 × 128: cells of 85 × 128, as the guide's examples use, each with a
@@ -53,16 +78,24 @@ Picture Needle(const HudFonts& fonts) {
   constexpr int kWidth = 256, kHeight = 128, kAxis = kHeight / 2;
   constexpr int kPivot = 200;  // 256 × (1 − 0.22), to the texel
   Canvas canvas(kWidth, kHeight);
-  canvas.Polygon({{0, kAxis}, {kPivot, kAxis - 7.0f}, {kPivot, kAxis + 7.0f}}, Colour(kGhost));
-  canvas.Disc({kPivot + 0.5f, kAxis + 0.5f}, 14, Colour(kGhost));
+  // The shaft and the hub as one faint shape, not one faint shape over
+  // another.
+  Canvas shape(kWidth, kHeight);
+  shape.Polygon({{0, kAxis}, {kPivot, kAxis - 7.0f}, {kPivot, kAxis + 7.0f}}, Colour(0xFFFFFFFF));
+  shape.Disc({kPivot + 0.5f, kAxis + 0.5f}, 14, Colour(0xFFFFFFFF));
+  const Picture drawn = shape.Finish();
+  for (unsigned y = 0; y < kHeight; ++y)
+    for (unsigned x = 0; x < kWidth; ++x)
+      canvas.Blend(static_cast<int>(x), static_cast<int>(y), Colour(kGhost),
+                   static_cast<float>(drawn.At(x, y) >> 24) / 255);
   Frame(canvas, 0, 0, kWidth, kHeight, kTemplateGrid);
   Row(canvas, kAxis, 0, kWidth, kTemplateMargin);
   Column(canvas, kPivot, 0, kHeight, kTemplatePivot);
-  canvas.Ring({kPivot + 0.5f, kAxis + 0.5f}, 17, 19, Colour(kTemplatePivot));
+  MarkCircle(canvas, {kPivot + 0.5f, kAxis + 0.5f}, 18, kTemplatePivot);
   Column(canvas, 0, kAxis - 12, kAxis + 13, kTemplatePivot);
-  fonts.regular.Draw(canvas, "< points left", 8, 30, 12, Colour(kLabel));
-  fonts.regular.Draw(canvas, "tip", 6, kHeight - 14, 12, Colour(kLabel));
-  fonts.regular.Draw(canvas, "pivot", kPivot - 18, kHeight - 14, 12, Colour(kLabel));
+  MarkText(canvas, fonts.bold, "< points left", 8, 30, 12, kTemplatePivot);
+  MarkText(canvas, fonts.bold, "tip", 6, kHeight - 14, 12, kTemplatePivot);
+  MarkText(canvas, fonts.bold, "pivot", kPivot - 18, kHeight - 14, 12, kTemplatePivot);
   return canvas.Finish();
 }
 
@@ -86,8 +119,8 @@ Picture MaskRing() {
   constexpr float kCentre = kSide / 2.0f, kInner = 200, kOuter = 246;
   Canvas canvas(kSide, kSide);
   canvas.Ring({kCentre, kCentre}, kInner, kOuter, Colour(kGhost));
-  canvas.Ring({kCentre, kCentre}, kInner - 1, kInner, Colour(kTemplateMargin));
-  canvas.Ring({kCentre, kCentre}, kOuter, kOuter + 1, Colour(kTemplateMargin));
+  MarkCircle(canvas, {kCentre, kCentre}, kInner - 0.5f, kTemplateMargin);
+  MarkCircle(canvas, {kCentre, kCentre}, kOuter + 0.5f, kTemplateMargin);
   Row(canvas, kSide / 2, kSide / 2 - 12, kSide / 2 + 12, kTemplateGrid);
   Column(canvas, kSide / 2, kSide / 2 - 12, kSide / 2 + 12, kTemplateGrid);
   Frame(canvas, 0, 0, kSide, kSide, kTemplateGrid);
@@ -102,7 +135,7 @@ constexpr char kReadme[] =
     "           units label's two halves\r\n"
     "  cyan     safe margins inside each cell, the needle's axis, the band\r\n"
     "           of the masked ring\r\n"
-    "  yellow   the needle's tip (left edge) and pivot\r\n"
+    "  yellow   the needle's tip (left edge) and pivot, and the words\r\n"
     "\r\n"
     "digit-strip.png  1020 x 128, cells 85 x 128: 0 to 9, then N and R\r\n"
     "needle.png       256 x 128, pointing left; the pivot at 78 % of the\r\n"
