@@ -119,7 +119,8 @@ OutlineLayout PreviewSession::DrawOutline(const std::vector<ElementBox>& boxes) 
   OutlineLayout layout{};
   auto measure = [&](const std::string& text) {
     RECT r{0, 0, 0, 0};
-    if (outlineFont_) outlineFont_->DrawTextA(nullptr, text.c_str(), -1, &r, kTextFormat | DT_CALCRECT, 0);
+    if (outlineFont_)
+      outlineFont_->DrawTextA(nullptr, text.c_str(), -1, &r, kTextFormat | DT_CALCRECT, 0);
     return LabelSize{r.right + 2 * kPadding, r.bottom + 2 * kPadding};
   };
   std::vector<LabelSize> sizes;
