@@ -38,7 +38,7 @@ docs: deps
 # The drop-in archive for players: dist/Dashwright-<version>.zip.
 package: deps
 	@cmake --preset native >/dev/null
-	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-preview
+	@cmake --build --preset native --target dashwright-art dashwright-check dashwright-docs dashwright-preview
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 --target Dashwright dashwright-check FrameMeter
 	@cmake --preset studio >/dev/null
@@ -64,7 +64,7 @@ bench: deps
 FUZZ_SECONDS ?= 600
 fuzz-long: deps
 	@[ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check
+	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check fuzz_package
 	@sh tests/fuzz/run-long.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:

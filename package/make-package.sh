@@ -1,6 +1,7 @@
 #!/bin/sh
 # Assembles the drop-in archive from the native, win32 and studio builds into
-# DIST_DIR/Dashwright-<version>.zip, laid out as the game folder expects.
+# DIST_DIR/Dashwright-<version>.zip, laid out as the game folder expects,
+# with the author kit in Dashwright-authoring/ beside it.
 # The same builds give the same bytes: entries in byte order, one time and
 # one mode for every file, no extra fields. `make package` builds first.
 set -eu
@@ -23,7 +24,12 @@ fi
 mingw_notice=/usr/share/doc/mingw-w64-common/copyright
 gcc_notice=/usr/share/doc/gcc-mingw-w64-base/copyright
 art=$native/tools/art/dashwright-art
-for file in "$art" "$win32/src/Dashwright.asi" "$win32/tools/check/dashwright-check.exe" \
+docs=$native/tools/docs/dashwright-docs
+if ! command -v cmark-gfm >/dev/null 2>&1; then
+  echo "make-package.sh: cmark-gfm is missing (tests/install-deps.sh installs it)" >&2
+  exit 1
+fi
+for file in "$art" "$docs" "$win32/src/Dashwright.asi" "$win32/tools/check/dashwright-check.exe" \
             "$win32/sdk/FrameMeter.asi" \
             "$studio/Dashwright-Studio.html" "$mingw_notice" "$gcc_notice"; do
   if [ ! -f "$file" ]; then
@@ -58,6 +64,25 @@ mkdir -p "$stage/Dashwright-sdk/example"
 cp "$root/sdk/README.md" "$root/sdk/dashwright_extensions.h" "$stage/Dashwright-sdk/"
 cp "$root/sdk/example/frame_meter.c" "$root/sdk/example/scene_log.cpp" \
    "$win32/sdk/FrameMeter.asi" "$stage/Dashwright-sdk/example/"
+
+# The author kit: the guide as one page with its pictures inside, every
+# example HUD of the guide with its textures, the example per-car HUD and
+# the texture templates. Nothing of it lands in the game's own folders.
+kit=$stage/Dashwright-authoring
+mkdir -p "$kit/examples"
+cmark-gfm -e table "$root/docs/authoring.md" >"$stage/authoring-body.html"
+"$docs" page "$stage/authoring-body.html" "$root/docs" "$kit/authoring.html"
+rm "$stage/authoring-body.html"
+for example in "$root"/docs/examples/*/; do
+  name=$(basename "$example")
+  mkdir -p "$kit/examples/$name"
+  cp -R "$example/scripts" "$kit/examples/$name/scripts"
+done
+"$docs" textures "$kit/examples"
+"$art" --kit "$kit"
+for file in $(find "$kit" -name '*.ini' -o -name '*.txt' -o -name '*.csv'); do
+  crlf "$file" "$file.crlf" && mv "$file.crlf" "$file"
+done
 
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +

@@ -19,6 +19,9 @@ have_cmd valgrind || need="$need valgrind"
 have_cmd zip || need="$need zip"
 have_cmd unzip || need="$need unzip"
 have_cmd python3 || need="$need python3"
+# The authoring guide's HTML in the author kit, from its Markdown: the
+# CommonMark library with the table extension the guide's tables need.
+have_cmd cmark-gfm || need="$need cmark-gfm"
 # The studio: Debian's emscripten (which brings node and acorn), and the
 # browser its page is tested in.
 have_cmd emcc || need="$need emscripten"

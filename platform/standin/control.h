@@ -64,6 +64,9 @@ struct MessageBoxCall {
   unsigned style;
 };
 const std::vector<MessageBoxCall>& MessageBoxes();
+// Whether each message box's caption and text also go to stderr (they do
+// until a reset); a tool that reports the boxes itself turns it off.
+void EchoMessageBoxes(bool echo);
 
 // A simulated window whose procedure SetWindowLongA(GWL_WNDPROC) replaces.
 HWND CreateTestWindow(WNDPROC procedure);

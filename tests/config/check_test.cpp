@@ -248,6 +248,26 @@ const Row kRows[] = {
          "[TACHOMETER_DIGITAL]\nEnabled=1\nSize=32\n[SHIFT_ICON]\nEnabled=0\n",
      {"{hud}:5: error: texture file not found: {game}/scripts/Gauges/missing.png; the HUD is "
       "built no further: [BACKGROUND], [TACHOMETER_DIGITAL] and [GEAR] are not drawn"}},
+    {"a texture one letter off a file beside it",
+     kGear + "Color=-1\nDigitsTexture=digit.png\n",
+     {"{hud}:5: error: texture file not found: {game}/scripts/Gauges/digit.png; did you mean "
+      "'digits.png'? The HUD is built no further: [GEAR] is not drawn"},
+     kSettings,
+     "",
+     {{"scripts/Gauges/digits.png", "x"}, {"scripts/Gauges/needle.png", "x"}}},
+    {"a texture as near to two files beside it, nearer than a third, and one too far from any",
+     "[TACHOMETER_GAUGE]\nEnabled=1\nSize=300\nValue=10\nArrowColor=-1\n"
+     "ArrowTexture=needle.dds\nBackgroundColor=-1\nBackgroundTexture=tacho_dial.png\n",
+     {"{hud}:6: error: texture file not found: {game}/scripts/Gauges/needle.dds; did you mean "
+      "'needle1.dds' or 'needle2.dds'? The HUD is built no further: [TACHOMETER_GAUGE] is not "
+      "drawn",
+      "{hud}:8: error: texture file not found: {game}/scripts/Gauges/tacho_dial.png"},
+     kSettings,
+     "",
+     {{"scripts/Gauges/naadle.dds", "x"},
+      {"scripts/Gauges/needle1.dds", "x"},
+      {"scripts/Gauges/needle2.dds", "x"},
+      {"scripts/Gauges/speedo_dial.png", "x"}}},
     {"a texture that does not decode, and one after it",
      "[UNITS]\nEnabled=1\nSize=10\nColor=-1\nUnitsTexture=missing.png\n"
      "[GEAR]\nEnabled=1\nSize=64\nColor=-1\nDigitsTexture=broken.png\n",
@@ -305,11 +325,25 @@ const Row kRows[] = {
       "the anchors are " +
       kAnchors}},
     {"an anchor nothing like one",
-     kGear,
+     kGear + "Anchor=Left\n",
      {"{settings}:4: error: unknown Anchor 'Middle'; BottomRight is used; the anchors are " +
       kAnchors},
      kSettings + "Anchor=Middle\n"},
     {"valid anchors", kGear + "Anchor=\"TopLeft\"\n", {}, kSettings + "Anchor=Center\n"},
+
+    // A HUD placed by the player's settings rather than by itself.
+    {"a section hanging from the settings' anchor",
+     "[UNITS]\nEnabled=1\nSize=10\nAnchor=BottomLeft\n" + kGear,
+     {"{hud}:5: note: [GEAR] has no Anchor of its own and hangs from the settings file's "
+      "Anchor=BottomLeft, which is the player's; give each section its own Anchor so that the "
+      "HUD lands where you placed it for everyone"},
+     kSettings + "Anchor=BottomLeft\n"},
+    {"sections hanging from the settings' anchor, and one switched off",
+     "[UNITS]\nEnabled=1\nSize=10\n[SHIFT_ICON]\nEnabled=0\n" + kGear,
+     {"{hud}:1: note: [UNITS] and [GEAR] have no Anchor of their own and hang from the settings "
+      "file's Anchor=TopRight, which is the player's; give each section its own Anchor so that "
+      "the HUD lands where you placed it for everyone"},
+     kSettings + "Anchor=TopRight\n"},
 
     // Elements beyond the edges of the screens players have.
     {"a picture beyond the left edge on narrower screens",

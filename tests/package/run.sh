@@ -2,8 +2,9 @@
 # Builds the drop-in archive, unpacks it as a player would and checks it:
 # its listing, that the same builds give the same bytes, that its Windows
 # programs need no DLL it lacks, that the checker finds nothing in its
-# configuration, that the preview draws its HUDs from it, and that the
-# studio page in it stands alone. One line per
+# configuration, that the author kit's guide, examples and packages hold
+# up, that the preview draws its HUDs from it, and that the studio page in
+# it stands alone. One line per
 # check, then "package: N passed, N failed"; exits non-zero on any failure.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,7 +29,7 @@ finish() {
 
 echo "== package: build"
 if ! { cmake --preset native && cmake --build --preset native -j "$jobs" \
-         --target dashwright-art dashwright-check dashwright-preview &&
+         --target dashwright-art dashwright-check dashwright-docs dashwright-preview &&
        cmake --preset win32 && cmake --build --preset win32 -j "$jobs" \
          --target Dashwright dashwright-check FrameMeter &&
        cmake --preset studio && cmake --build --preset studio -j "$jobs" \
@@ -78,15 +79,47 @@ else
   fail "the Windows programs need only system and DirectX libraries"
 fi
 
-for car in "" Example; do
-  what="the checker finds nothing in the ${car:+per-car HUD of the }packaged configuration"
-  if "$native/tools/check/dashwright-check" ${car:+--car "$car"} "$game" >"$work/check.txt" 2>&1; then
-    pass "$what"
-  else
+check=$native/tools/check/dashwright-check
+if "$check" "$game" >"$work/check.txt" 2>&1; then
+  pass "the checker finds nothing in the packaged configuration"
+else
+  cat "$work/check.txt"
+  fail "the checker finds nothing in the packaged configuration"
+fi
+
+# The author kit: the guide holds every picture and section of its
+# Markdown; every example passes the checker as it stands in the kit (the
+# per-car one for its car), and the game's own CARS folder gets nothing.
+kit=$game/Dashwright-authoring
+if python3 "$here/guide_html.py" "$kit/authoring.html" docs/authoring.md docs/images; then
+  pass "the kit's guide holds every picture and section of docs/authoring.md"
+else
+  fail "the kit's guide holds every picture and section of docs/authoring.md"
+fi
+kit_ok=1
+for example in "$kit"/examples/*/; do
+  car=""
+  [ -d "$example/CARS/Example" ] && car=Example
+  if ! "$check" ${car:+--car "$car"} "$example" >"$work/check.txt" 2>&1; then
     cat "$work/check.txt"
-    fail "$what"
+    kit_ok=0
   fi
 done
+if [ "$kit_ok" -eq 1 ] && [ ! -e "$game/CARS" ]; then
+  pass "every example of the kit passes the checker, and nothing goes into CARS"
+else
+  fail "every example of the kit passes the checker, and nothing goes into CARS"
+fi
+
+# An example packed as an author would share it, and the package checked
+# as a player would before installing it.
+if "$check" --pack "$work/first-hud.zip" "$kit/examples/first-hud" >"$work/check.txt" 2>&1 &&
+   "$check" "$work/first-hud.zip" >>"$work/check.txt" 2>&1; then
+  pass "a kit example packs, and its package passes the checker"
+else
+  cat "$work/check.txt"
+  fail "a kit example packs, and its package passes the checker"
+fi
 
 # A HUD on screen changes a good part of the picture against a frame drawn
 # with the car not in play, which shows no HUD; the example car's own HUD,
@@ -109,11 +142,12 @@ if draw --out "$work/default.png" && differ "$work/none.png" "$work/default.png"
 else
   fail "the preview draws the packaged HUD through --game"
 fi
-if draw --set car=Example --out "$work/car.png" && differ "$work/none.png" "$work/car.png" &&
-   differ "$work/default.png" "$work/car.png"; then
-  pass "the preview draws the example car's own HUD through --game"
+if "$preview" --game "$kit/examples/per-car-hud" --size "$size" --set rpm=4500 --set redline=7000 \
+     --set speed=96 --set gear=3 --set car=Example --out "$work/car.png" >/dev/null 2>&1 &&
+   differ "$work/none.png" "$work/car.png" && differ "$work/default.png" "$work/car.png"; then
+  pass "the preview draws the kit's example car HUD through --game"
 else
-  fail "the preview draws the example car's own HUD through --game"
+  fail "the preview draws the kit's example car HUD through --game"
 fi
 
 # Opened from disk with no network, the page has everything inside: the

@@ -158,4 +158,33 @@ TEST_F(Fonts, CreationAndDrawingAreLogged) {
   second->Release();
 }
 
+// DT_CALCRECT measures from the rectangle's top-left corner, each glyph a
+// whole advance, and draws nothing: the size a caller backs text with.
+TEST_F(Fonts, CalcRectMeasuresTheTextWithoutDrawingIt) {
+  const int height = 2 * standin::GlyphHeight;
+  Create(height);
+  const int advance = 2 * standin::GlyphAdvance;
+  const struct {
+    const char* text;
+    DWORD format;
+    LONG width, height;
+  } cases[] = {
+      {"GEAR", DT_CALCRECT, 4 * advance, height},
+      {"SPEEDOMETER_DIGITAL", DT_CALCRECT | DT_SINGLELINE, 19 * advance, height},
+      {"RPM\nBOOST", DT_CALCRECT, 5 * advance, 2 * height},
+      {"RPM\nBOOST", DT_CALCRECT | DT_SINGLELINE, 9 * advance, height},
+      {"", DT_CALCRECT, 0, 0},
+  };
+  for (const auto& c : cases) {
+    RECT rect{7, 5, 8, 6};
+    EXPECT_EQ(font->DrawTextA(nullptr, c.text, -1, &rect, c.format, 0xffffffff), c.height)
+        << c.text;
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.top, 5);
+    EXPECT_EQ(rect.right, 7 + c.width) << c.text;
+    EXPECT_EQ(rect.bottom, 5 + c.height) << c.text;
+  }
+  EXPECT_TRUE(Inked().empty());
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "contact_sheet.h"
 #include "core/delta_time.h"
 #include "preview_session.h"
+#include "standin/src/d3d9/image_decode.h"
 #include "support/image_files.h"
 #include "support/temp_folder.h"
 #include "telemetry_script.h"
@@ -275,7 +276,8 @@ ToolRun RunWith(std::vector<std::string> args, const std::string& target) {
 }
 
 // The plug-in's message boxes are the run's problems: the picture is still
-// written, as the game would show it, and the exit status is 3.
+// written, as the game would show it, each message is said once on one
+// line, and the exit status is 3.
 TEST(PreviewRun, AProblemOfThePluginGivesStatus3WithItsMessage) {
   const struct {
     std::string settings, hud, message;  // settings: the whole file, when not the game's
@@ -291,7 +293,10 @@ TEST(PreviewRun, AProblemOfThePluginGivesStatus3WithItsMessage) {
     const PreviewGame game(c.hud);
     if (!c.settings.empty()) game.Write("scripts/Dashwright.ini", c.settings);
     const std::string target = game.path() + "/out.png";
+    // Said once, by the tool, on one line: nothing else reaches stderr.
+    testing::internal::CaptureStderr();
     const ToolRun run = RunWith({"--game", game.path()}, target);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(run.status, 3) << c.message;
     EXPECT_EQ(run.err, "dashwright-preview: " + c.message + "\n");
     EXPECT_TRUE(run.out.ends_with(target + "\n")) << run.out;
@@ -326,6 +331,7 @@ TEST(PreviewRun, NamesTheHudFileOfTheCar) {
 }
 
 constexpr uint32_t kFirstOutline = 0xFFFF4FD8, kSecondOutline = 0xFF38F2FF;
+constexpr uint32_t kLabelBacking = 0xFF101418;
 
 // A 200 × 200 screen with a background square of 540 units (100 pixels)
 // in the corner and a shift icon of 270 units left of it.
@@ -351,14 +357,109 @@ TEST(PreviewRun, OutlinesEachElementInItsColourWithItsName) {
     EXPECT_EQ(outlined.At(e.x, e.y), e.colour) << e.x << "," << e.y;
     EXPECT_NE(plain.At(e.x, e.y), e.colour) << e.x << "," << e.y;
   }
-  // The section's name in the box's top left corner, in the box's colour.
-  int ink = 0;
-  for (unsigned y = 102; y < 116; ++y)
-    for (unsigned x = 102; x < 198; ++x) ink += outlined.At(x, y) == kFirstOutline;
+  // The section's name just above the box, in the box's colour on its
+  // backing: 10 letters of a 10-pixel font and 3 pixels around them.
+  int ink = 0, backing = 0;
+  for (unsigned y = 84; y < 100; ++y)
+    for (unsigned x = 100; x < 173; ++x) {
+      ink += outlined.At(x, y) == kFirstOutline;
+      backing += outlined.At(x, y) == kLabelBacking;
+    }
   EXPECT_GT(ink, 30);
-  // Away from the outlines and the names the picture is the same.
+  EXPECT_GT(backing, 400);
+  EXPECT_NE(outlined.At(172, 90), plain.At(172, 90));
+  EXPECT_EQ(outlined.At(174, 90), plain.At(174, 90));
+  // The legend in the top left corner: a swatch of each colour, in order.
+  EXPECT_EQ(outlined.At(6, 8), kFirstOutline);
+  EXPECT_EQ(outlined.At(6, 18), kSecondOutline);
+  // Away from the outlines, the names and the legend the picture is the same.
   EXPECT_EQ(outlined.At(150, 170), plain.At(150, 170));
-  EXPECT_EQ(outlined.At(20, 20), plain.At(20, 20));
+  EXPECT_EQ(outlined.At(20, 60), plain.At(20, 60));
+}
+
+// Squares in all four corners leave the legend none of its own: the names
+// of the square under it go below the legend, not over it.
+TEST(PreviewRun, OutlineNamesKeepClearOfTheLegend) {
+  std::string hud;
+  const char* corners[][2] = {{"BACKGROUND", "TopLeft"},
+                              {"SHIFT_ICON", "TopRight"},
+                              {"TACHOMETER_GAUGE", "BottomLeft"},
+                              {"SPEEDOMETER_GAUGE", "BottomRight"}};
+  for (const auto& [section, corner] : corners)
+    hud += Square(section, 162, 0,
+                  "Anchor=" + std::string(corner) +
+                      "\nValue=1\nTexture=white.png\nIconTexture=white.png\n"
+                      "BackgroundTexture=white.png\nBackgroundColor=-1\n");
+  const PreviewGame game(hud);
+  PreviewOptions options;
+  options.width = options.height = 200;
+  options.gameFolder = game.path();
+  options.sets = {{"rpm", "8000"}};
+  PreviewSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(options, error)) << error;
+  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
+  ASSERT_EQ(boxes.size(), 4u);
+  session.DrawFrame(16.667);
+  const OutlineLayout layout = session.DrawOutline(boxes);
+  EXPECT_EQ(layout.legend.left, 0);
+  EXPECT_EQ(layout.legend.top, 0);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(boxes[i].section);
+    EXPECT_FALSE(Overlap(layout.labels[i], layout.legend));
+    EXPECT_GE(layout.labels[i].top, 0);
+    EXPECT_LE(layout.labels[i].bottom, 200);
+  }
+}
+
+// The outline of the default HUD on a full HD screen, where its sections
+// crowd the corner: every name lies on the screen whole, outside its own
+// box, clear of every other name and of the legend, and is drawn to its
+// last letter in its box's colour.
+TEST(PreviewRun, OutlineNamesOfTheDefaultHudAreOnScreenAndApart) {
+  PreviewOptions options;
+  options.width = 1920;
+  options.height = 1080;
+  options.sets = {{"rpm", "5200"}, {"speed", "143"},     {"gear", "4"},
+                  {"boost", "8"},  {"nos", "0.6"},       {"hasboost", "1"},
+                  {"hasnos", "1"}, {"hasnoscount", "1"}, {"hasspeedbreaker", "1"}};
+  PreviewSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(options, error)) << error;
+  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
+  ASSERT_EQ(boxes.size(), 15u);
+  session.DrawFrame(16.667);
+  const OutlineLayout layout = session.DrawOutline(boxes);
+  const Picture frame = session.Frame();
+  ASSERT_EQ(layout.labels.size(), boxes.size());
+  const RECT screen{0, 0, 1920, 1080};
+  const auto inside = [](const RECT& r, const RECT& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom;
+  };
+  EXPECT_TRUE(inside(layout.legend, screen));
+  EXPECT_GE(layout.legend.bottom - layout.legend.top, 15 * 24);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(boxes[i].section);
+    const RECT& label = layout.labels[i];
+    EXPECT_TRUE(inside(label, screen)) << label.left << "," << label.top;
+    EXPECT_FALSE(Overlap(label, layout.legend));
+    const RECT box{static_cast<LONG>(std::floor(boxes[i].left)),
+                   static_cast<LONG>(std::floor(boxes[i].top)),
+                   static_cast<LONG>(std::ceil(boxes[i].right)),
+                   static_cast<LONG>(std::ceil(boxes[i].bottom))};
+    EXPECT_FALSE(Overlap(label, box));
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(Overlap(label, layout.labels[j])) << "and " << boxes[j].section;
+    // A 24-pixel font advances 16 pixels a letter.
+    EXPECT_GE(label.right - label.left, static_cast<LONG>(16 * boxes[i].section.size()));
+    LONG inkRight = -1;
+    for (LONG y = std::max<LONG>(label.top, 0); y < std::min<LONG>(label.bottom, 1080); ++y)
+      for (LONG x = std::max<LONG>(label.left, 0); x < std::min<LONG>(label.right, 1920); ++x)
+        if (frame.At(static_cast<unsigned>(x), static_cast<unsigned>(y)) == layout.colours[i])
+          inkRight = std::max(inkRight, x);
+    EXPECT_GE(inkRight, label.right - 3 - 16) << "the name is cut short";
+  }
 }
 
 TEST(PreviewRun, CropsThePictureAndEachTileToTheHud) {
@@ -535,6 +636,32 @@ TEST(PreviewWatch, DrawsAgainWhenAFileOfTheHudOrTheSettingsChanges) {
     if (edit == "the HUD's colour" || edit == "the script") {
       EXPECT_NE(pictures[i + 1], pictures[i]) << edit;
     }
+  }
+}
+
+// The game's frame is opaque, and so is every picture the preview writes:
+// one frame of the sample HUD with its overlay, the outline over it and a
+// sheet with its labels, whatever alpha the drawing left in the pixels.
+TEST(PreviewRun, WrittenPicturesAreOpaque) {
+  const TempFolder folder;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--set", "rpm=6800", "--set", "nos=0.4", "--set", "hasnos=1"},
+      {"--outline", "--set", "speed=212"},
+      {"--sweep", "--sheet", "3x2"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const std::string target = folder.path() + "/picture.png";
+    const ToolRun run = RunWith(args, target);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream file(target, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    const std::optional<standin::Image> picture = standin::DecodeImage(bytes);
+    ASSERT_TRUE(picture);
+    size_t seeThrough = 0;
+    for (uint32_t pixel : picture->argb) seeThrough += pixel >> 24 != 0xFF;
+    EXPECT_EQ(seeThrough, 0u) << "of " << picture->argb.size() << " pixels";
   }
 }
 

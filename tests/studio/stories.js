@@ -285,7 +285,9 @@ const stories = [
     async run(browser) {
       // Each broken folder opened first, or after a good one (whose frame stays).
       const rows = [
-        { broken: 'a texture missing', without: ['scripts/Dashwright/needle.dds'], said: /needle\.dds/, draws: true },
+        { broken: 'a texture missing', without: ['scripts/Dashwright/needle.dds'], said: /needle\.dds/, draws: true,
+          // Named as the game names it, as the checker does, in the message too.
+          finding: /^scripts\/Dashwright\/hud\.ini:\d+: error: texture file not found: scripts\/Dashwright\/needle\.dds;/ },
         { broken: 'no settings file', without: ['scripts/Dashwright.ini'], said: /Dashwright\.ini/, draws: false },
         { broken: 'no HUD file', without: ['scripts/Dashwright/hud.ini'], said: /hud\.ini/, draws: false },
       ];
@@ -301,6 +303,10 @@ const stories = [
         const said = await page.waitFor(`[...document.querySelectorAll('#problems li, #notices li, #status')]
           .map((item) => item.textContent).find((text) => ${row.said}.test(text))`, 10000, `a word on ${row.broken}`);
         figure(`${row.broken}: "${said}"`);
+        if (row.finding) {
+          const findings = await f.listText(page, 'findings');
+          assert.ok(findings.some((line) => row.finding.test(line)), JSON.stringify(findings));
+        }
         assert.ok(state.opened, `${row.broken}: nothing drawn`);
         assert.ok(await advancing(page), `${row.broken}: frames stopped`);
         if (good) {
@@ -706,6 +712,104 @@ const stories = [
       assert.deepEqual(changedLines(settings, fs.readFileSync(got('Dashwright.ini'), 'latin1')), [scaleLine]);
       assert.equal((await f.studioState(page)).unsaved, 0, 'downloaded edits are still marked');
       assert.equal(await asks(), false);
+    },
+  },
+  {
+    name: 'a HUD package: Export HUD writes what --pack writes, and a dropped package checks and draws as its folder',
+    async run(browser) {
+      const { execFileSync } = require('child_process');
+      const checker = path.join(path.dirname(f.paths.preview), '../check/dashwright-check');
+      const folder = f.makeGame();
+      // A warning to carry through: the units label without its colour.
+      const hud = path.join(folder, f.hudFile);
+      fs.writeFileSync(hud, fs.readFileSync(hud, 'utf8')
+        .replace(/(\[UNITS\][^[]*?)Color=0x[0-9A-F]+\r\n/, '$1'));
+      const native = path.join(f.scratch, 'native.zip');
+      execFileSync(checker, ['--pack', native, folder], { stdio: 'ignore' });
+      const unpack = (zip) => {
+        const into = fs.mkdtempSync(path.join(f.scratch, 'unpacked-'));
+        execFileSync('unzip', ['-q', zip, '-d', into]);
+        return into;
+      };
+      const listing = (dir) => execFileSync('find', ['.', '-type', 'f'], { cwd: dir, encoding: 'utf8' })
+        .split('\n').filter(Boolean).sort();
+
+      const page = await f.openStudio(browser, 'rpm=5000&gear=4&paused=1');
+      await f.openFolder(page, folder);
+      const exported = await page.eval(`(() => {
+        const written = dwStudio.exportPackage();
+        if (!written) return null;
+        let text = '';
+        for (let i = 0; i < written.bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, written.bytes.subarray(i, i + 0x8000));
+        return { name: written.name, data: btoa(text) };
+      })()`);
+      assert.ok(exported, `Export HUD wrote nothing: ${JSON.stringify(await f.listText(page, 'notices'))}`);
+      assert.equal(exported.name, 'Dashwright.zip');
+      const studioZip = path.join(f.scratch, 'studio.zip');
+      fs.writeFileSync(studioZip, Buffer.from(exported.data, 'base64'));
+      const [fromStudio, fromChecker] = [unpack(studioZip), unpack(native)];
+      assert.deepEqual(listing(fromStudio), listing(fromChecker), 'the packages hold other files');
+      for (const file of listing(fromChecker)) {
+        if (file.endsWith('preview.png')) continue;
+        assert.ok(fs.readFileSync(path.join(fromStudio, file)).equals(fs.readFileSync(path.join(fromChecker, file))),
+          `${file} differs between the studio's package and the checker's`);
+      }
+      const previews = [fromStudio, fromChecker].map((dir) =>
+        require('./png.js').readPng(path.join(dir, 'scripts/Dashwright/preview.png')));
+      const previewDiff = compare(previews[0], previews[1]);
+      figure(`package ${fs.statSync(native).size} bytes; the two previews differ in ${previewDiff.differing} pixels`);
+      assert.ok(previewDiff.differing <= MAY_DIFFER_PIXELS && previewDiff.largest <= MAY_DIFFER_LEVELS,
+        `the previews differ in ${previewDiff.differing} pixels, by up to ${previewDiff.largest}`);
+
+      // The checker's package dropped on a fresh page.
+      const viewer = await f.openStudio(browser, 'rpm=5000&gear=4&paused=1');
+      const before = (await f.studioState(viewer)).tries;
+      await viewer.eval(`(() => {
+        const bytes = Uint8Array.from(atob('${fs.readFileSync(native).toString('base64')}'), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'native.zip', { type: 'application/zip' }));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      })()`);
+      await viewer.waitFor(`dwStudio.state().tries > ${before} && !dwStudio.state().busy`, 60000,
+        'the page to open the dropped package');
+      const state = await f.studioState(viewer);
+      assert.ok(state.opened, `the package did not open: ${JSON.stringify(await f.listText(viewer, 'problems'))}`);
+      let checked = '';
+      try {
+        checked = execFileSync(checker, [native], { encoding: 'utf8' });
+      } catch (error) {
+        checked = error.stdout;  // a warning is exit status 1
+      }
+      const expected = checked.split('\n').filter((line) => line.startsWith(`${native}/`))
+        .map((line) => line.slice(native.length + 1));
+      assert.equal(expected.length, 1, `the checker found ${JSON.stringify(checked)}`);
+      assert.deepEqual(await f.listText(viewer, 'findings'), expected);
+      const canvas = await f.canvasPixels(viewer);
+      const drawn = f.previewPicture(folder, 1280, 720, { rpm: 5000, gear: 4 }, state.frames);
+      const { differing, largest } = compare(canvas, drawn);
+      figure(`the dropped package against its folder: ${differing} pixels differ, by up to ${largest}`);
+      assert.ok(differing <= MAY_DIFFER_PIXELS && largest <= MAY_DIFFER_LEVELS,
+        `${differing} pixels differ, by up to ${largest}`);
+
+      // A bad package is refused with its line, and the HUD stays.
+      const bad = Buffer.from(fs.readFileSync(native));
+      const name = Buffer.from('scripts/Dashwright/README.txt');
+      let at = bad.indexOf(name);
+      while (at >= 0) {
+        Buffer.from('scripts/../../../README.txt').copy(bad, at, 0, name.length);
+        at = bad.indexOf(name, at + 1);
+      }
+      await viewer.setFiles('#package', [(() => {
+        const file = path.join(f.scratch, 'bad.zip');
+        fs.writeFileSync(file, bad);
+        return file;
+      })()]);
+      await viewer.waitFor(`[...document.querySelectorAll('#notices li')].some((i) => i.textContent.includes('refused'))`,
+        30000, 'the bad package to be refused');
+      const notices = await f.listText(viewer, 'notices');
+      assert.ok(notices.some((text) => text.includes("bad.zip was refused: entry 'scripts/../../../REA")),
+        JSON.stringify(notices));
     },
   },
 ];

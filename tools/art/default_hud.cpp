@@ -83,7 +83,8 @@ class HudText {
   void Comment(const char* text) { text_ += std::string("; ") + text + "\r\n"; }
   void Section(const char* name) {
     if (!text_.empty()) text_ += "\r\n";
-    text_ += std::string("[") + name + "]\r\nEnabled=1\r\n";
+    // Hung from its corner by itself: the settings file is the player's.
+    text_ += std::string("[") + name + "]\r\nEnabled=1\r\nAnchor=BottomRight\r\n";
   }
   void Number(const char* key, double value) {
     char buffer[32];
@@ -303,6 +304,8 @@ std::vector<HudFile> DrawFiles(const Theme& theme) {
   return files;
 }
 
+}  // namespace
+
 bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
   if (files.empty()) return false;
   std::error_code error;
@@ -313,8 +316,6 @@ bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files) {
       return false;
   return true;
 }
-
-}  // namespace
 
 std::vector<HudFile> DrawHud(HudTheme theme) {
   return DrawFiles(theme == HudTheme::kDefault ? kDefaultTheme : kExampleTheme);

@@ -25,6 +25,9 @@ enum class HudTheme {
 std::vector<HudFile> DrawHud(HudTheme theme);
 // The same files, drawn once per process.
 const std::vector<HudFile>& HudFiles(HudTheme theme);
+// Writes `files` into `folder` (created as needed); false when there are
+// none or one cannot be written.
+bool WriteFiles(const std::string& folder, const std::vector<HudFile>& files);
 
 }  // namespace art
 

@@ -38,6 +38,32 @@ bool AnySectionEnabled(const HUD_Config& config) {
   return any;
 }
 
+// The settings file is the player's: a section that hangs from its Anchor
+// lands elsewhere for anyone the HUD is shared with, or as a car's own HUD.
+void CheckOwnAnchors(const HUD_Config& config, const IniReader& settings,
+                     const LineIndex& settingsIndex, const LineIndex& hudIndex,
+                     const std::string& hudFile, Report& report) {
+  if (!settingsIndex.Key(kGeneralSection, "Anchor")) return;
+  // In the file's order, named at the first of them.
+  std::vector<std::pair<int, std::string>> sections;
+  ForEachSection(config, [&](const char* section, const auto& record) {
+    if (record.Enabled && !hudIndex.Key(section, "Anchor"))
+      sections.push_back({hudIndex.Header(section), std::string("[") + section + "]"});
+  });
+  if (sections.empty()) return;
+  std::sort(sections.begin(), sections.end());
+  std::vector<std::string> relying;
+  for (const auto& [header, name] : sections) relying.push_back(name);
+  report.Note(
+      hudFile, std::max(sections.front().first, 1),
+      JoinedAnd(relying) +
+          (relying.size() == 1 ? " has no Anchor of its own and hangs"
+                               : " have no Anchor of their own and hang") +
+          " from the settings file's Anchor=" + settings.ReadString(kGeneralSection, "Anchor", "") +
+          ", which is the player's; give each section its own Anchor so that the HUD "
+          "lands where you placed it for everyone");
+}
+
 }  // namespace
 
 std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carName) {
@@ -95,6 +121,7 @@ std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carNam
   hudFolder = hud.folder;
   IniReader description(game.Openable(hud.description).c_str());
   config.Read(description);
+  CheckOwnAnchors(config, settings, settingsIndex, hudIndex, hudFile, report);
   if (!AnySectionEnabled(config))
     report.Warning(hudFile, 1, "no section is enabled; the HUD is empty");
   // A HUD cut short by a texture is measured once its textures load.

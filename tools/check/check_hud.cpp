@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <type_traits>
 #include <vector>
 
 #include "config/config_keys.h"
 #include "config/game_files.h"
+#include "spelling.h"
 #include "system.h"
 #include "value_effects.h"
 
@@ -28,6 +30,7 @@ struct TextureFailure {
   std::string section;
   int line;
   std::string message;
+  std::string suggestion;  // "did you mean 'digits.png'?", or empty
 };
 
 struct Context {
@@ -38,19 +41,40 @@ struct Context {
   std::vector<TextureFailure>& failures;
 };
 
+// "did you mean 'digits.png'?" when files of the missing one's folder are
+// near its name; nothing when none is, or the folder cannot be listed.
+std::string NearFileNames(const std::string& missing) {
+  const std::filesystem::path path(missing);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_regular_file(error)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> quoted;
+  for (const std::string& name : ClosestNames(path.filename().string(), names))
+    quoted.push_back("'" + name + "'");
+  if (quoted.empty()) return "";
+  std::string joined = quoted.front();
+  for (size_t i = 1; i < quoted.size(); ++i)
+    joined += (i + 1 == quoted.size() ? " or " : ", ") + quoted[i];
+  return "did you mean " + joined + "?";
+}
+
 // The plug-in hands texture names to the loader, which takes relative ones
 // from the current folder; a game is started from its own folder.
 void CheckTexture(const char* section, const std::string& path, int line, const Context& context) {
   std::string openable = context.game.Openable(path);
   if (!CanOpenForReading(openable)) {
-    context.failures.push_back(
-        {section, line, "texture file not found: " + context.game.Display(path)});
+    context.failures.push_back({section, line,
+                                "texture file not found: " + context.game.Display(path),
+                                NearFileNames(context.game.HostFile(path))});
     return;
   }
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(openable.c_str(), &info)))
     context.failures.push_back(
-        {section, line, "texture cannot be decoded: " + context.game.Display(path)});
+        {section, line, "texture cannot be decoded: " + context.game.Display(path), ""});
 }
 
 template <class Owner>
@@ -237,8 +261,10 @@ void ReportTextureFailures(const HUD_Config& config, const std::vector<TextureFa
   }
   for (const TextureFailure& failure : failures) {
     std::string message = failure.message;
+    if (!failure.suggestion.empty()) message += "; " + failure.suggestion;
     if (&failure == first)
-      message += "; the HUD is built no further: " + JoinedAnd(unbuilt) +
+      message += (failure.suggestion.empty() ? "; the" : " The") +
+                 std::string(" HUD is built no further: ") + JoinedAnd(unbuilt) +
                  (unbuilt.size() == 1 ? " is" : " are") + " not drawn";
     context.report.Error(context.file, failure.line, message);
   }

@@ -6,6 +6,7 @@
 #include "config/anchor.h"
 #include "config/ini_numbers.h"
 #include "config/ini_reader.h"
+#include "hud_package.h"
 #include "spelling.h"
 #include "value_effects.h"
 
@@ -213,6 +214,9 @@ FileSchema HudSchema() {
   ForEachSection(layout, [&](const char* section, auto& record) {
     schema[section] = RulesOf<std::remove_cvref_t<decltype(record)>>();
   });
+  // Read by the packages' README, not by the plug-in.
+  for (const char* key : HudInfoKeys())
+    schema[kHudInfoSection].push_back({key, KeyEncoding::kText});
   return schema;
 }
 

@@ -2,6 +2,7 @@
 // the platform, and how it names them to the HUD author.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct GameFolder {
@@ -13,8 +14,25 @@ struct GameFolder {
   std::string Openable(const std::string& name) const {
     return name.find(':') != std::string::npos ? name : root + name;
   }
+  // When set, names of the game are shown below it as the game names
+  // them, with '/' between folders ("scripts/Gauges/hud.ini" under ""), in
+  // place of the files on this machine: a package's files, or the studio's.
+  std::optional<std::string> shownUnder;
+
   // The file on this machine that a name of the game stands for.
-  std::string Display(const std::string& name) const;
+  std::string HostFile(const std::string& name) const;
+  // How the author is told of it: HostFile, or the name below shownUnder.
+  std::string Display(const std::string& name) const {
+    return shownUnder && name.find(':') == std::string::npos ? *shownUnder + Slashed(name)
+                                                             : HostFile(name);
+  }
+
+ private:
+  static std::string Slashed(std::string name) {
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    return name;
+  }
 };
 
 // Fails, with a reason, when `folder` is no folder the checker can use.

@@ -23,7 +23,7 @@ bool OpenGameFolder(const std::string& folder, GameFolder& game, std::string& er
   return true;
 }
 
-std::string GameFolder::Display(const std::string& name) const {
+std::string GameFolder::HostFile(const std::string& name) const {
   std::string host = standin::HostPath(Openable(name));
   return host.empty() ? name : host;
 }

@@ -24,4 +24,4 @@ bool OpenGameFolder(const std::string& folder, GameFolder& game, std::string& er
   return true;
 }
 
-std::string GameFolder::Display(const std::string& name) const { return Openable(name); }
+std::string GameFolder::HostFile(const std::string& name) const { return Openable(name); }

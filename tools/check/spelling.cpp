@@ -91,3 +91,25 @@ std::string ClosestName(std::string_view typed, const std::vector<std::string>& 
   }
   return closest;
 }
+
+std::vector<std::string> ClosestNames(std::string_view typed,
+                                      const std::vector<std::string>& candidates) {
+  // Capped one above the best so far, so that a tie is still told apart
+  // from a worse one.
+  int best = AllowedSlips(typed.size());
+  std::string lowerTyped, lowerCandidate;
+  LowerInto(typed, lowerTyped);
+  Rows rows;
+  std::vector<std::pair<int, const std::string*>> scored;
+  for (const std::string& candidate : candidates) {
+    LowerInto(candidate, lowerCandidate);
+    int distance = CappedDistance(lowerTyped, lowerCandidate, best + 1, rows);
+    if (distance > best) continue;
+    best = distance;
+    scored.push_back({distance, &candidate});
+  }
+  std::vector<std::string> closest;
+  for (const auto& [distance, candidate] : scored)
+    if (distance == best) closest.push_back(*candidate);
+  return closest;
+}

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "example_art.h"
+#include "guide_page.h"
 #include "key_reference.h"
 #include "marked_text.h"
 
@@ -16,10 +18,13 @@ int Usage() {
   std::cerr << "usage: dashwright-docs reference\n"
                "       dashwright-docs update GUIDE.md\n"
                "       dashwright-docs textures EXAMPLES_FOLDER\n"
+               "       dashwright-docs page BODY.html DOCS_FOLDER OUT.html\n"
                "reference: prints the key reference as Markdown\n"
                "update: rewrites the reference between the guide's lines\n"
                "        "
-            << kKeysBegin << "        and " << kKeysEnd << "\n";
+            << kKeysBegin << "        and " << kKeysEnd
+            << "\n"
+               "page: the guide's HTML body made one page, its pictures from DOCS_FOLDER inside\n";
   return 2;
 }
 
@@ -54,6 +59,41 @@ int Update(const std::string& path) {
   return 0;
 }
 
+std::optional<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return std::nullopt;
+  return text.str();
+}
+
+int Page(const std::string& bodyPath, const std::string& docs, const std::string& outPath) {
+  const std::optional<std::string> body = ReadText(bodyPath);
+  if (!body) {
+    std::cerr << "dashwright-docs: cannot read " << bodyPath << "\n";
+    return 1;
+  }
+  // Only pictures of the guide's own folder; a name leaving it is none.
+  auto picture = [&](const std::string& source) -> std::optional<std::vector<uint8_t>> {
+    if (source.find("..") != std::string::npos || source.starts_with("/")) return std::nullopt;
+    const std::optional<std::string> bytes = ReadText(docs + "/" + source);
+    if (!bytes) return std::nullopt;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+  };
+  std::string page, error;
+  if (!GuidePage(*body, picture, page, error)) {
+    std::cerr << "dashwright-docs: " << error << "\n";
+    return 1;
+  }
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  out << page;
+  if (!out.flush()) {
+    std::cerr << "dashwright-docs: cannot write " << outPath << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,5 +112,6 @@ int main(int argc, char** argv) {
     std::cerr << "dashwright-docs: cannot write the example textures into " << argv[2] << "\n";
     return 1;
   }
+  if (command == "page" && argc == 5) return Page(argv[2], argv[3], argv[4]);
   return Usage();
 }

@@ -161,6 +161,9 @@ bool DrawPreview(const PreviewOptions& options, Picture& picture, int& status, s
     }
   }
   picture = sheet ? sheet->Take() : Cut(session.Frame(), crop);
+  // The game's frame is opaque whatever alpha its pixels were left with;
+  // a picture that kept it would look washed out over a viewer's page.
+  for (uint32_t& pixel : picture.argb) pixel |= 0xFF000000;
   const std::vector<std::string> problems = session.Problems();
   if (report) {
     report->hudFiles = hudFiles;

@@ -20,6 +20,12 @@ constexpr D3DCOLOR kBackground = 0xFF2B3440;
 constexpr D3DCOLOR kOutlineColours[] = {0xFFFF4FD8, 0xFF38F2FF, 0xFFFFE53B,
                                         0xFF7CFF4F, 0xFFFF8A3D, 0xFFB48CFF};
 
+// The names stand on this, a few pixels wider than their text on each side.
+constexpr D3DCOLOR kLabelBacking = 0xFF101418;
+constexpr D3DCOLOR kLegendText = 0xFFE8ECF0;
+constexpr LONG kPadding = 3;
+constexpr DWORD kTextFormat = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP;
+
 // A fresh folder under the system's temporary one; empty when none can be
 // made.
 std::string MakeTemporaryFolder() {
@@ -34,6 +40,8 @@ void PreviewSession::ClearFrame() const { backdrop_->Draw(kBackground); }
 bool PreviewSession::Open(const PreviewOptions& options, std::string& error) {
   standin::ResetProcess();
   standin::UseManualClock(true);
+  // The run prints each message itself, once, after the drawing.
+  standin::EchoMessageBoxes(false);
   std::string gameFolder = options.gameFolder;
   if (gameFolder.empty()) {
     sampleFolder_ = MakeTemporaryFolder();
@@ -101,16 +109,36 @@ Picture PreviewSession::Frame() const {
   return picture;
 }
 
-void PreviewSession::DrawOutline(const std::vector<ElementBox>& boxes) {
+OutlineLayout PreviewSession::DrawOutline(const std::vector<ElementBox>& boxes) {
+  const unsigned width = standin::BackBufferWidth(device);
   const unsigned height = standin::BackBufferHeight(device);
   if (!outlineFont_ &&
       FAILED(D3DXCreateFontA(device, std::max(10, static_cast<int>(height) / 45), 0, FW_NORMAL, 1,
                              FALSE, 1, 0, 4, 0, "Arial", &outlineFont_)))
     outlineFont_ = nullptr;
+  OutlineLayout layout{};
+  auto measure = [&](const std::string& text) {
+    RECT r{0, 0, 0, 0};
+    if (outlineFont_)
+      outlineFont_->DrawTextA(nullptr, text.c_str(), -1, &r, kTextFormat | DT_CALCRECT, 0);
+    return LabelSize{r.right + 2 * kPadding, r.bottom + 2 * kPadding};
+  };
+  std::vector<LabelSize> sizes;
+  LabelSize legend{0, 0};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    layout.colours.push_back(kOutlineColours[i % std::size(kOutlineColours)]);
+    sizes.push_back(measure(boxes[i].section));
+    // A legend line is a swatch as high as the text, then the name.
+    const LabelSize line = measure("  " + boxes[i].section);
+    legend = {std::max(legend.width, line.width), legend.height + line.height - 2 * kPadding};
+  }
+  legend.height += 2 * kPadding;
+  layout.legend = boxes.empty() ? RECT{0, 0, 0, 0} : PlaceLegend(boxes, legend, width, height);
+  layout.labels = PlaceLabels(boxes, sizes, {layout.legend}, width, height);
+
   device->BeginScene();
-  size_t next = 0;
-  for (const ElementBox& box : boxes) {
-    const D3DCOLOR colour = kOutlineColours[next++ % std::size(kOutlineColours)];
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const ElementBox& box = boxes[i];
     const auto l = static_cast<LONG>(std::floor(box.left));
     const auto t = static_cast<LONG>(std::floor(box.top));
     const auto r = static_cast<LONG>(std::ceil(box.right));
@@ -118,14 +146,39 @@ void PreviewSession::DrawOutline(const std::vector<ElementBox>& boxes) {
     // A pixel wide along each edge, inside the box.
     const D3DRECT edges[] = {
         {l, t, r, t + 1}, {l, b - 1, r, b}, {l, t, l + 1, b}, {r - 1, t, r, b}};
-    device->Clear(4, edges, D3DCLEAR_TARGET, colour, 1.0f, 0);
-    if (outlineFont_) {
-      RECT area{l + 3, t + 2, r, b};
-      outlineFont_->DrawTextA(nullptr, box.section.c_str(), -1, &area,
-                              DT_LEFT | DT_TOP | DT_SINGLELINE, colour);
+    device->Clear(4, edges, D3DCLEAR_TARGET, layout.colours[i], 1.0f, 0);
+  }
+  // The names after every edge, so that no edge runs through one.
+  for (size_t i = 0; i < boxes.size(); ++i)
+    DrawLabel(boxes[i].section, layout.labels[i], layout.colours[i]);
+  if (!boxes.empty()) {
+    const RECT& area = layout.legend;
+    const D3DRECT backing{area.left, area.top, area.right, area.bottom};
+    device->Clear(1, &backing, D3DCLEAR_TARGET, kLabelBacking, 1.0f, 0);
+    LONG top = area.top + kPadding;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const LONG line = measure(boxes[i].section).height - 2 * kPadding;
+      const LONG swatch = line * 3 / 4;
+      const D3DRECT square{area.left + kPadding, top + (line - swatch) / 2,
+                           area.left + kPadding + swatch, top + (line + swatch) / 2};
+      device->Clear(1, &square, D3DCLEAR_TARGET, layout.colours[i], 1.0f, 0);
+      RECT text{area.left + kPadding, top, area.right, top + line};
+      if (outlineFont_)
+        outlineFont_->DrawTextA(nullptr, ("  " + boxes[i].section).c_str(), -1, &text, kTextFormat,
+                                kLegendText);
+      top += line;
     }
   }
   device->EndScene();
+  return layout;
+}
+
+void PreviewSession::DrawLabel(const std::string& text, const RECT& area, D3DCOLOR colour) const {
+  const D3DRECT backing{area.left, area.top, area.right, area.bottom};
+  device->Clear(1, &backing, D3DCLEAR_TARGET, kLabelBacking, 1.0f, 0);
+  RECT inside{area.left + kPadding, area.top + kPadding, area.right, area.bottom};
+  if (outlineFont_)
+    outlineFont_->DrawTextA(nullptr, text.c_str(), -1, &inside, kTextFormat, colour);
 }
 
 std::string PreviewSession::HudFile() const {
@@ -138,8 +191,17 @@ std::string PreviewSession::HudFile() const {
 std::vector<std::string> PreviewSession::Problems() const {
   std::vector<std::string> problems;
   for (const standin::MessageBoxCall& box : standin::MessageBoxes()) {
-    std::string text = box.text;
-    std::erase(text, '\n');
+    // On one line: a line break becomes a space, and a space beside it goes.
+    std::string text;
+    for (char c : box.text) {
+      if (c == '\r') continue;
+      if (c == '\n' || c == ' ') {
+        if (!text.empty() && text.back() != ' ') text += ' ';
+      } else {
+        text += c;
+      }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     if (std::find(problems.begin(), problems.end(), text) == problems.end())
       problems.push_back(text);
   }

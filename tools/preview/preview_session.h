@@ -14,10 +14,17 @@
 
 #include "backdrop_sprite.h"
 #include "element_bounds.h"
+#include "outline_labels.h"
 #include "picture.h"
 #include "preview_options.h"
 #include "scripted_game.h"
 #include "system.h"
+
+struct OutlineLayout {
+  std::vector<RECT> labels;  // one for each box, in their order
+  std::vector<D3DCOLOR> colours;
+  RECT legend;
+};
 
 class PreviewSession {
  public:
@@ -34,8 +41,10 @@ class PreviewSession {
 
   // Moves the clock on by `frameMs` and draws one frame.
   void DrawFrame(double frameMs);
-  // Draws each box's outline and section name over the frame just drawn.
-  void DrawOutline(const std::vector<ElementBox>& boxes);
+  // Draws each box's outline over the frame just drawn, in a colour of its
+  // own, with its section's name outside it on a dark backing, and a
+  // legend of colours and sections. Where the names and the legend went.
+  OutlineLayout DrawOutline(const std::vector<ElementBox>& boxes);
   // Virtual seconds since the plug-in was loaded.
   double Seconds() const { return static_cast<double>(elapsedNs_) / 1e9; }
   Picture Frame() const;
@@ -58,6 +67,8 @@ class PreviewSession {
  private:
   // The game's own picture, under the HUD.
   void ClearFrame() const;
+  // One section's name on its backing, filling `area`.
+  void DrawLabel(const std::string& text, const RECT& area, D3DCOLOR colour) const;
 
   std::string sampleFolder_;
   std::unique_ptr<BackdropSprite> backdrop_;

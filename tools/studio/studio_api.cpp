@@ -20,6 +20,8 @@
 #include "frame_label.h"
 #include "game/value_sources.h"
 #include "game_folder.h"
+#include "hud_package.h"
+#include "package_preview.h"
 #include "preview_session.h"
 #include "standin/control.h"
 #include "studio_files.h"
@@ -105,9 +107,9 @@ std::vector<Finding> Findings(const std::string& folder, const std::string& car)
   GameFolder game;
   std::string error;
   if (!OpenGameFolder(folder, game, error)) return {{"", 0, Severity::kError, error}};
-  std::vector<Finding> findings = CheckGame(game, IsSafeCarName(car) ? car : std::string());
-  for (Finding& finding : findings) finding.file = Relative(finding.file, folder);
-  return findings;
+  // Named as the game names them, in the messages too.
+  game.shownUnder = "";
+  return CheckGame(game, IsSafeCarName(car) ? car : std::string());
 }
 
 // The telemetry `from` carries into a session that has just loaded.
@@ -497,5 +499,107 @@ const char* dw_studio_watched() {
   }
   return Answer(JsonArray(files));
 }
+
+}  // extern "C"
+
+// The package read last, for the page to copy out, and the one written last.
+namespace {
+
+struct Packages {
+  std::vector<ZipEntry> read;
+  std::string car;
+  std::string error;
+  std::vector<uint8_t> written;
+  std::string name;
+};
+
+Packages& P() {
+  static Packages packages;
+  return packages;
+}
+
+const ZipEntry* ReadFile(int index) {
+  const Packages& p = P();
+  return index >= 0 && static_cast<size_t>(index) < p.read.size() ? &p.read[index] : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int dw_studio_read_package(const uint8_t* data, size_t size) {
+  Packages& p = P();
+  p.read.clear();
+  p.car.clear();
+  p.error.clear();
+  HudPackage package;
+  if (!ReadHudPackage(std::vector<uint8_t>(data, data + size), package, p.error)) return -1;
+  p.read = FilesForLooking(package);
+  p.car = package.car;
+  return static_cast<int>(p.read.size());
+}
+
+const char* dw_studio_package_path(int index) {
+  const ZipEntry* file = ReadFile(index);
+  return file ? file->name.c_str() : "";
+}
+
+const uint8_t* dw_studio_package_data(int index) {
+  const ZipEntry* file = ReadFile(index);
+  return file ? file->bytes.data() : nullptr;
+}
+
+int dw_studio_package_size(int index) {
+  const ZipEntry* file = ReadFile(index);
+  return file ? static_cast<int>(file->bytes.size()) : 0;
+}
+
+const char* dw_studio_package_car() { return P().car.c_str(); }
+
+const char* dw_studio_package_error() { return P().error.c_str(); }
+
+int dw_studio_export_package() {
+  Studio& s = S();
+  Packages& p = P();
+  p.written.clear();
+  p.error.clear();
+  if (!s.session) {
+    p.error = "no HUD is open to export";
+    return 0;
+  }
+  const std::string car = IsSafeCarName(s.Game().car) ? s.Game().car : std::string();
+  GameFolder game;
+  if (!OpenGameFolder(s.folder, game, p.error)) return 0;
+  game.shownUnder = "";
+  const std::vector<Finding> findings = CheckGame(game, car);
+  if (std::any_of(findings.begin(), findings.end(),
+                  [](const Finding& f) { return f.severity == Severity::kError; })) {
+    p.error = "the HUD has errors (see the findings); no package is written";
+    return 0;
+  }
+  HudPackage package;
+  if (!GatherHudPackage(game, car, package, p.error)) return 0;
+
+  // The preview is drawn as the checker draws it, in a process of its own:
+  // the session ends first and opens again on the same files after.
+  const int width = static_cast<int>(standin::BackBufferWidth(s.session->device));
+  const int height = static_cast<int>(standin::BackBufferHeight(s.session->device));
+  ScriptedGame telemetry = s.session->game;
+  telemetry.device = nullptr;
+  s.earlierSeconds += s.session->Seconds();
+  s.session.reset();
+  s.telemetry = telemetry;
+  const std::vector<uint8_t> preview = DrawPackagePreview(s.folder, package.car);
+  dw_studio_open(width, height);
+
+  p.written = PackageBytes(package, preview);
+  const std::string folder = package.folder.substr(0, package.folder.size() - 1);
+  p.name = (package.car.empty() ? folder.substr(folder.rfind('/') + 1) : package.car) + ".zip";
+  return static_cast<int>(p.written.size());
+}
+
+const uint8_t* dw_studio_export_data() { return P().written.data(); }
+
+const char* dw_studio_export_name() { return P().name.c_str(); }
 
 }  // extern "C"

@@ -108,4 +108,25 @@ const uint8_t* dw_studio_thumbnail(const char* path, int side);
 // The held files whose change changes the picture (settings, the HUD file
 // in force, its textures), a JSON array of paths.
 const char* dw_studio_watched();
+
+// HUD packages, read and written by the checker's own code.
+// Reads a package: its files as installed beside the default settings,
+// for the page to hold and open as a folder. Returns how many, or -1 with
+// the one line that refuses it in dw_studio_package_error().
+int dw_studio_read_package(const uint8_t* data, size_t size);
+// The path, bytes and size of file `index` of the package read last.
+const char* dw_studio_package_path(int index);
+const uint8_t* dw_studio_package_data(int index);
+int dw_studio_package_size(int index);
+// The car of a package of a car's own HUD; empty for another.
+const char* dw_studio_package_car();
+const char* dw_studio_package_error();
+// Writes the HUD in force as a package, as dashwright-check --pack does:
+// its size in bytes, or 0 with the reason in dw_studio_package_error().
+// Drawing its preview starts the plug-in afresh on the same files; the
+// telemetry and the clock carry on.
+int dw_studio_export_package();
+const uint8_t* dw_studio_export_data();
+// The file name to offer: the HUD's folder name (or the car's) and ".zip".
+const char* dw_studio_export_name();
 }

@@ -1486,6 +1486,84 @@
 
   // ---- Starting -------------------------------------------------------------
 
+  // ---- HUD packages -------------------------------------------------------
+
+  // A package is read by the module (the checker's own code) and opened as
+  // a game folder of its files beside the default settings; Export HUD
+  // writes the HUD in force as dashwright-check --pack does.
+  function wirePackages() {
+    const m = state.module;
+    const api = state.api;
+
+    function openPackage(name, bytes) {
+      stopWatching();
+      return withBusy(async () => {
+        const at = m._malloc(Math.max(bytes.length, 1));
+        m.HEAPU8.set(bytes, at);
+        let count;
+        try { count = api.readPackage(at, bytes.length); } finally { m._free(at); }
+        if (count < 0) {
+          notice(`${name} was refused: ${api.packageError()}`);
+          status(`${name}: not a HUD package the studio opens`);
+          return;
+        }
+        const files = new Map();
+        for (let i = 0; i < count; i++) {
+          const copy = m.HEAPU8.slice(api.packageData(i), api.packageData(i) + api.packageSize(i));
+          files.set(api.packagePath(i), { bytes: copy, size: copy.length, modified: 0 });
+        }
+        state.files = files;
+        setValue('car', api.packageCar());
+        showTelemetry();
+        await openHud(`Package ${name}`);
+      });
+    }
+
+    function exportPackage() {
+      if (!state.opened) {
+        notice('Export HUD: open a game folder first');
+        return null;
+      }
+      const size = api.exportPackage();
+      // The module drew the package's preview in a fresh load of the HUD.
+      drawFrame(0);
+      showFindings();
+      showProblems();
+      if (!size) {
+        notice(`Export HUD: ${api.packageError()}`);
+        return null;
+      }
+      const at = api.exportData();
+      return { name: api.exportName(), bytes: m.HEAPU8.slice(at, at + size) };
+    }
+
+    $('package').addEventListener('change', async () => {
+      const file = $('package').files[0];
+      if (file) await openPackage(file.name, new Uint8Array(await file.arrayBuffer()));
+      $('package').value = '';
+    });
+    document.addEventListener('dragover', (event) => event.preventDefault());
+    document.addEventListener('drop', async (event) => {
+      event.preventDefault();
+      const file = [...(event.dataTransfer ? event.dataTransfer.files : [])]
+        .find((f) => /\.zip$/i.test(f.name));
+      if (file) await openPackage(file.name, new Uint8Array(await file.arrayBuffer()));
+      else notice('Only a HUD package (.zip) can be dropped on the page');
+    });
+    $('export').addEventListener('click', () => {
+      const written = exportPackage();
+      if (!written) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([written.bytes], { type: 'application/zip' }));
+      link.download = written.name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      status(`Exported ${written.name}: ${written.bytes.length} bytes`);
+    });
+    // For the browser tests, which read the bytes without a download.
+    window.dwStudio.exportPackage = exportPackage;
+  }
+
   async function start() {
     window.addEventListener('error', (event) => notice(`Error: ${event.message}`));
     window.addEventListener('unhandledrejection', (event) =>
@@ -1512,6 +1590,7 @@
     wireEdits();
     wireFrame();
     wirePlayback();
+    wirePackages();
     setPlaying(state.playing);
     showTelemetry();
     showEditState();

@@ -125,6 +125,7 @@ class Font final : public ID3DXFont, public Counted {
     std::string s;
     if (text) s.assign(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
     Log("ID3DXFont::DrawTextA", sprite, count, rect, format, color, s);
+    if (format & DT_CALCRECT) return Measure(s, rect, format);
     return Draw(s, rect, format, color);
   }
 
@@ -137,6 +138,7 @@ class Font final : public ID3DXFont, public Counted {
       for (size_t i = 0; i < n; ++i) s += text[i] < 0x80 ? static_cast<char>(text[i]) : '\x7f';
     }
     Log("ID3DXFont::DrawTextW", sprite, count, rect, format, color, s);
+    if (format & DT_CALCRECT) return Measure(s, rect, format);
     return Draw(s, rect, format, color);
   }
 
@@ -157,9 +159,29 @@ class Font final : public ID3DXFont, public Counted {
             std::move(text));
   }
 
+  // DT_CALCRECT: the rectangle grows or shrinks from its top-left corner
+  // to the text's lines, each glyph a full advance wide; nothing is drawn,
+  // in a scene or out of one. Returns the text's height in pixels.
+  INT Measure(const std::string& text, RECT* rect, DWORD format) const {
+    if (!rect || Dead()) return 0;
+    int lines = text.empty() ? 0 : 1, column = 0, widest = 0;
+    for (char c : text) {
+      if (c == '\n' && !(format & DT_SINGLELINE)) {
+        ++lines;
+        column = 0;
+      } else if (c != '\r') {
+        widest = std::max(widest, ++column);
+      }
+    }
+    const int64_t height = int64_t{lines} * lineHeight_;
+    rect->right = rect->left + static_cast<LONG>(std::ceil(widest * GlyphAdvance * cellWidth_));
+    rect->bottom = rect->top + static_cast<LONG>(std::min<int64_t>(height, INT32_MAX));
+    return static_cast<INT>(std::min<int64_t>(height, INT32_MAX));
+  }
+
   // Draws the lines of `text` from the rectangle's top-left corner; returns
   // the height of the text in pixels. Only DT_NOCLIP and DT_SINGLELINE of
-  // the format change anything. Outside a scene the device draws nothing,
+  // the format change the drawing. Outside a scene the device draws nothing,
   // and the call fails with 0.
   INT Draw(const std::string& text, const RECT* rect, DWORD format, D3DCOLOR color) {
     if (!rect || Dead() || text.empty() || !device_->InScene()) return 0;

@@ -29,6 +29,7 @@ struct Process {
   std::string exePath = "C:\\Games\\Racer\\Racer.exe";
   std::map<std::string, bool> modules;
   std::vector<MessageBoxCall> messageBoxes;
+  bool echoMessageBoxes = true;
   std::map<std::string, int> failures;
   bool pressed[256] = {};
 };
@@ -189,6 +190,11 @@ void PressKey(int virtualKey) {
 
 const std::vector<MessageBoxCall>& MessageBoxes() { return State().messageBoxes; }
 
+void EchoMessageBoxes(bool echo) {
+  std::lock_guard<std::mutex> lock(ProcessMutex());
+  State().echoMessageBoxes = echo;
+}
+
 void FailNext(const std::string& function, int times) {
   std::lock_guard<std::mutex> lock(ProcessMutex());
   State().failures[function] = times;
@@ -208,11 +214,13 @@ using standin::State;
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::string t = text ? text : "", c = caption ? caption : "";
+  bool echo;
   {
     std::lock_guard<std::mutex> lock(standin::ProcessMutex());
     State().messageBoxes.push_back({owner, t, c, type});
+    echo = State().echoMessageBoxes;
   }
-  std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+  if (echo) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
   return 1;  // IDOK: nobody is there to click
 }
 
