@@ -7,6 +7,10 @@ namespace Game {
 
 class BaseGame : public Api {
  public:
+  // Waits for the game's device and hooks its EndScene and Reset to the
+  // frame driver. It reaches up to core/ and hook/, so it is defined there:
+  // core/hud_attach_x86.cpp, and core/hud_attach_x64.cpp (doing nothing)
+  // where there is no device hook.
   void Init() override;
   float GetShakeFactor() override;
   int GetNosCount() override;

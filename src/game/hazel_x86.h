@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "game/base_game.h"
 
@@ -22,6 +23,8 @@ static_assert(std::atomic<double>::is_always_lock_free,
 
 class Hazel : public HostGame {
  public:
+  // The executable's identification value (HostIdentification).
+  static constexpr uint32_t kIdentification = 0x87E926;
   // Redirects the host's HUD-flags call and its shake call.
   Hazel();
 
