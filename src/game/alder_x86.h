@@ -29,7 +29,8 @@ class Alder : public HostGame {
   int GetGear() override;
   bool IsMetric() override;
   bool IsInPerfectZone() override;
-  // Read whether or not the car is ready.
+  // Not guarded by IsCarReady as the telemetry is: the frame driver asks
+  // for the name only in frames in which the car is ready.
   void CopyCarName(std::string& name) override;
 };
 

@@ -1,6 +1,7 @@
 #include "hud/anchoring.h"
 
 #include "config/hud_config.h"
+#include "game/value_sources.h"
 
 namespace {
 
@@ -53,15 +54,13 @@ float Coordinate(Side side, float length, float s, float box, float margin, floa
   return length - reach * s;
 }
 
-// The cells of a digit strip, as HUD_Digit cuts it.
-constexpr float kDigitCells = 12;
-
 // The width of one cell drawn `size` high, from the file's aspect; 0
 // without a texture, when the digit draws nothing.
 float CellWidth(const HUD_Digit* digit, float size) {
   if (!digit || !digit->sprite) return 0;
   const D3DXIMAGE_INFO& file = digit->sprite->imageInfo;
-  return static_cast<float>(file.Width) / kDigitCells / static_cast<float>(file.Height) * size;
+  return static_cast<float>(file.Width) / static_cast<float>(kDigitCells) /
+         static_cast<float>(file.Height) * size;
 }
 
 // From the left edge of the last digit to the right edge of the ones digit.
