@@ -14,25 +14,9 @@ class Larch : public HostGame {
   // (HostIdentification).
   static constexpr uint32_t kIdentification = 0x8AEC55;
   static constexpr uint32_t kSecondIdentification = 0x14082ED;
+
   // Redirects the host's HUD-flags call to the filter.
   Larch();
-
-  IDirect3DDevice9** GetDevicePointerAddress() override;
-  float GetBoost() override;
-  bool HasBoost() override;
-  float GetNos() override;
-  bool HasNos() override;
-  float GetSpeedbreaker() override;
-  float GetSpeed() override;
-  // Also ends the ready state for good when the host has left the race;
-  // only the next pass through the filter brings it back.
-  bool IsCarReady() override;
-  float GetRpm() override;
-  float GetRedline() override;
-  int GetGear() override;
-  bool IsMetric() override;
-  bool IsInPerfectZone() override;
-  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game
