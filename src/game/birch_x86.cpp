@@ -96,7 +96,8 @@ bool IsMetric() { return Host::ReadFlag({0x83AA1A}); }
 
 bool IsInPerfectZone() { return false; }
 
-// Read whether or not the car is ready.
+// Not guarded by IsCarReady as the telemetry is: the frame driver asks for
+// the name only in frames in which the car is ready.
 void CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,

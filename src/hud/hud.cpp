@@ -81,7 +81,9 @@ void HUD::Build() {
     r.valueSource = NosLevel;
     r.visibleSource = NosAvailable;
   });
-  // Asked whether or not the sections are enabled.
+  // One answer for the speedbreaker's gauge and bar, asked before their
+  // records are looked at: the adapter is asked the same whatever the HUD
+  // file enables.
   if (CurrentGame->HasSpeedbreaker()) {
     Make(speedbreakGauge, c.speedbreakGauge, [](HUD_GaugeConfig& r) {
       r.valueSource = SpeedbreakerLevel;
