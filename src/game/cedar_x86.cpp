@@ -47,10 +47,7 @@ bool IsMetric() { return Host::ReadFlag({kOptions, 0x10, 0x3B}); }
 bool IsInPerfectZone() { return Host::ReadFlag({kPlayer, 0x2C4, 0x65}); }
 
 void CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCarNameBase, 0x10, 0x1C, 0x0}, name);
-  else
-    name.clear();
+  Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x10, 0x1C, 0x0}, name);
 }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,

@@ -88,10 +88,7 @@ bool IsMetric() {
 bool IsInPerfectZone() { return Host::OutCall<int32_t>(kPerfectZone).value != 0; }
 
 void CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCarNameBase, 0x24, 0x20, 0x0}, name);
-  else
-    name.clear();
+  Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x24, 0x20, 0x0}, name);
 }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,

@@ -115,10 +115,7 @@ bool IsMetric() { return Host::ReadFlag({0xAB0EAC, 0x90924}); }
 bool IsInPerfectZone() { return Host::OutCall<int>(kPerfectZoneFunction).value != 0; }
 
 void CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40}, name);
-  else
-    name.clear();
+  Host::ReadTextWhile(IsCarReady(), {0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40}, name);
 }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,

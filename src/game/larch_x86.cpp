@@ -80,10 +80,7 @@ bool IsMetric() { return Host::ReadInt({0x1284610, 0x4, 0x60, 0x14}) != 0; }
 bool IsInPerfectZone() { return false; }
 
 void CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCar, 0x50, 0x1C, 0x64, 0x30}, name);
-  else
-    name.clear();
+  Host::ReadTextWhile(IsCarReady(), {kCar, 0x50, 0x1C, 0x64, 0x30}, name);
 }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
