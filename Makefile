@@ -1,10 +1,17 @@
 # The two commands a newcomer needs; see README.md.
-.PHONY: test check preview docs deps bench package studio clean fuzz-long
+.PHONY: test check preview docs deps bench package studio clean fuzz-long format
 
-# make check [PRESET=native|i386|win32|fuzz] [SUITE=folder]: builds and runs
-# one flavour's tests, or only the test program of one folder of tests/.
+# make check [PRESET=native|i386|win32|fuzz] [SUITE=folder] [FILTER=Pattern]:
+# builds and runs one flavour's tests, or only the test program of one
+# folder of tests/; FILTER keeps the cases whose Suite.Case name matches
+# gtest's pattern (* and ?, alternatives joined by ':'), under qemu where the
+# flavour runs there as every test does. A program that runs all its cases
+# in one process gets the pattern as GTEST_FILTER; of the programs that run
+# each case alone, only the matching cases start.
 PRESET ?= native
 SUITE ?=
+FILTER ?=
+filter_regex = $(shell printf '%s' '$(FILTER)' | sed -e 's/[].[^$$+(){}|\\]/\\&/g' -e 's/\*/.*/g' -e 's/?/./g' -e 's/:/|/g')
 
 deps:
 	@sh tests/install-deps.sh
@@ -15,7 +22,8 @@ test: deps
 check: deps
 	@[ -f build/$(PRESET)/CMakeCache.txt ] || cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) $(if $(SUITE),--target test_$(SUITE))
-	@ctest --preset $(PRESET) -j $$(nproc) $(if $(SUITE),-L '^$(SUITE)$$')
+	@$(if $(FILTER),GTEST_FILTER='$(FILTER)') ctest --preset $(PRESET) -j $$(nproc) \
+	  $(if $(SUITE),-L '^$(SUITE)$$') $(if $(FILTER),-R '^(test_.*|$(filter_regex))$$')
 
 preview: deps
 	@cmake --preset native >/dev/null
@@ -66,6 +74,12 @@ fuzz-long: deps
 	@[ -f build/fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target fuzz_ini_reader fuzz_load_config fuzz_check fuzz_package
 	@sh tests/fuzz/run-long.sh build/fuzz $(FUZZ_SECONDS)
+
+# clang-format (the repository's .clang-format) over every C and C++ file
+# git tracks.
+format:
+	@command -v clang-format >/dev/null 2>&1 || apt-get install -y -qq clang-format >/dev/null
+	@git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build out dist

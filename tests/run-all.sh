@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds every flavour and runs every suite: the native and i386 test
-# programs, the fuzz targets, the structural check of the Windows build and
-# the studio's module and page.
-# Ends with one line "N passed, N failed"; exits non-zero on any failure.
+# programs, the fuzz targets, the structural check of the Windows build, the
+# drop-in archive and the studio's module and page.
+# Each stage ends with one line "STAGE: N passed, N failed", the run with
+# one line "N passed, N failed"; exits non-zero on any failure.
 set -u
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -11,100 +12,101 @@ failed=0
 log=build/test-logs
 mkdir -p "$log"
 
-suite() {
+# Adds the stage's line "NAME: N passed, N failed", the last such line of
+# its log, to the run's count; a log without one is one failure.
+add_stage() {
+  name=$1
+  line=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed$" "$2" | tail -n 1)
+  [ -n "$line" ] || line="$name: 0 passed, 1 failed"
+  echo "$line"
+  counts=${line#"$name: "}
+  passed=$((passed + ${counts%% passed*}))
+  counts=${counts#*passed, }
+  failed=$((failed + ${counts%% failed*}))
+}
+
+# A stage that is a script ending with its own stage line.
+script_stage() {
+  name=$1
+  shift
+  "$@" >"$log/$name.txt" 2>&1
+  grep -Ev "^ok: |^$name: " "$log/$name.txt" | tail -n 40
+  add_stage "$name" "$log/$name.txt"
+}
+
+# Counts a preset's ctest run: a program that runs every case in one process
+# counts as its cases, from the gtest XML it writes (and as one failure more
+# when it failed beyond them, e.g. a leak at exit); any other test, one
+# case of a program that runs each case alone, counts as itself. A skipped
+# test counts as passed. Failed cases are named.
+ctest_counts() {
+  name=$1
+  results=$2
+  awk -v name="$name" -v results="$results" '
+    function attribute(text, key,    value) {
+      if (!match(text, " " key "=\"[0-9]+\"")) return 0
+      value = substr(text, RSTART, RLENGTH)
+      gsub(/[^0-9]/, "", value)
+      return value + 0
+    }
+    /Test +#[0-9]+: / {
+      test = $0
+      sub(/.*Test +#[0-9]+: /, "", test)
+      sub(/ .*/, "", test)
+      ok = $0 ~ / Passed / || $0 ~ /\*\*\*Skipped/
+      xml = results "/" test ".xml"
+      header = ""
+      while ((getline text < xml) > 0)
+        if (text ~ /<testsuites /) { header = text; break }
+      if (header == "") {
+        close(xml)
+        if (ok) passed++; else { failed++; print test " FAILED" }
+        next
+      }
+      bad = attribute(header, "failures") + attribute(header, "errors")
+      passed += attribute(header, "tests") - attribute(header, "disabled") - bad
+      failed += bad
+      if (!ok && bad == 0) { failed++; print test " FAILED beyond its cases" }
+      if (bad > 0) {
+        while ((getline text < xml) > 0) {
+          if (text ~ /<testcase /) {
+            cname = text; sub(/.* name="/, "", cname); sub(/".*/, "", cname)
+            csuite = text; sub(/.* classname="/, "", csuite); sub(/".*/, "", csuite)
+          }
+          if (text ~ /<failure / && !seen[csuite "." cname]++)
+            print test ": " csuite "." cname " FAILED"
+        }
+      }
+      close(xml)
+    }
+    END { print name ": " passed + 0 " passed, " failed + 0 " failed" }
+  '
+}
+
+# One preset's build and tests.
+preset_stage() {
   preset=$1
+  name=$2
   echo "== $preset: build"
   if ! cmake --preset "$preset" >"$log/$preset-configure.txt" 2>&1 ||
      ! cmake --build --preset "$preset" -j "$jobs" >"$log/$preset-build.txt" 2>&1; then
     tail -n 60 "$log/$preset-configure.txt" "$log/$preset-build.txt" 2>/dev/null
-    echo "== $preset: BUILD FAILED"
-    failed=$((failed + 1))
-    return
-  fi
-  echo "== $preset: test"
-  results=build/$preset/tests/results
-  rm -rf "$results"
-  ctest --preset "$preset" -j "$jobs" >"$log/$preset-test.txt" 2>&1
-  grep -E "^[0-9]+% tests passed|Failed|\*\*\*" "$log/$preset-test.txt" | tail -n 40
-  summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log/$preset-test.txt" | tail -n 1)
-  if [ -z "$summary" ]; then
-    tail -n 40 "$log/$preset-test.txt"
-    failed=$((failed + 1))
-    return
-  fi
-  f=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
-  t=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
-  passed=$((passed + t - f))
-  failed=$((failed + f))
-  for xml in "$results"/*.xml; do
-    [ -f "$xml" ] && cases "$xml"
-  done
-}
-
-# A program that runs all its cases in one process is one test to ctest and
-# writes its cases' results as gtest XML: it counts as its cases instead, and
-# its failed cases are named.
-cases() {
-  file=$1
-  program=$(basename "$file" .xml)
-  run=$(($(attribute tests) - $(attribute disabled)))
-  bad=$(($(attribute failures) + $(attribute errors)))
-  if grep -Eq "Test +#[0-9]+: $program [. ]*Passed" "$log/$preset-test.txt"; then
-    passed=$((passed + run - 1))
-  elif [ "$bad" -eq 0 ]; then
-    # Its cases passed and the program failed beyond them (e.g. a leak at
-    # exit): that stays one failure.
-    passed=$((passed + run))
+    echo "$name: 0 passed, 1 failed" >"$log/$preset-counts.txt"
   else
-    passed=$((passed + run - bad))
-    failed=$((failed + bad - 1))
-    awk -v program="$program" '
-      /<testcase / {
-        name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name)
-        suite = $0; sub(/.* classname="/, "", suite); sub(/".*/, "", suite)
-      }
-      /<failure / && !seen[suite "." name]++ { print program ": " suite "." name " FAILED" }
-    ' "$file"
+    echo "== $preset: test"
+    results=build/$preset/tests/results
+    rm -rf "$results"
+    ctest --preset "$preset" -j "$jobs" >"$log/$preset-test.txt" 2>&1
+    ctest_counts "$name" "$results" <"$log/$preset-test.txt" >"$log/$preset-counts.txt"
+    grep -v "^$name: " "$log/$preset-counts.txt" | tail -n 40
   fi
-}
-attribute() { sed -n "s/.*<testsuites[^>]* $1=\"\([0-9]*\)\".*/\1/p" "$file"; }
-
-# The drop-in archive holds both builds' programs: checked once win32 is built.
-package() {
-  JOBS=$jobs sh tests/package/run.sh >"$log/package.txt" 2>&1
-  grep -v "^ok: " "$log/package.txt"
-  summary=$(sed -n 's/^package: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log/package.txt")
-  if [ -z "$summary" ]; then
-    failed=$((failed + 1))
-    return
-  fi
-  passed=$((passed + ${summary% *}))
-  failed=$((failed + ${summary#* }))
-}
-
-# The studio: its preset's tests under node (the reader's numbers, the
-# module on the sample game), then the page's stories in the browser when
-# tests/studio/run.sh is there, which ends "studio: N passed, N failed".
-studio() {
-  suite studio
-  [ -f tests/studio/run.sh ] || return
-  DW_STUDIO_HTML=$(pwd)/build/studio/Dashwright-Studio.html JOBS=$jobs \
-    sh tests/studio/run.sh >"$log/studio-stories.txt" 2>&1
-  grep -v "^ok: " "$log/studio-stories.txt" | tail -n 40
-  summary=$(sed -n 's/^studio: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' \
-            "$log/studio-stories.txt" | tail -n 1)
-  if [ -z "$summary" ]; then
-    failed=$((failed + 1))
-    return
-  fi
-  passed=$((passed + ${summary% *}))
-  failed=$((failed + ${summary#* }))
+  add_stage "$name" "$log/$preset-counts.txt"
 }
 
 # win32 comes before i386: the i386 suite runs the Dashwright.asi it builds.
-default="native win32 i386"
-[ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
-default="$default studio"
+# The drop-in archive holds both builds' programs: checked once win32 is
+# built. The studio's page stories (tests/studio/run.sh) follow its module's.
+default="native win32 i386 fuzz studio"
 # With the win32 build in this run, the i386 suite must find the plug-in it
 # built: a missing Dashwright.asi fails the PE host tests instead of
 # skipping them.
@@ -112,12 +114,18 @@ case " ${PRESETS:-$default} " in
   *" win32 "*) export DW_REQUIRE_PLUGIN=1 ;;
 esac
 for preset in ${PRESETS:-$default}; do
-  if [ "$preset" = studio ]; then
-    studio
-    continue
-  fi
-  suite "$preset"
-  if [ "$preset" = win32 ]; then package; fi
+  case $preset in
+    win32)
+      preset_stage win32 win32
+      script_stage package env JOBS="$jobs" sh tests/package/run.sh
+      ;;
+    studio)
+      preset_stage studio studio-module
+      script_stage studio env DW_STUDIO_HTML="$(pwd)/build/studio/Dashwright-Studio.html" \
+        JOBS="$jobs" sh tests/studio/run.sh
+      ;;
+    *) preset_stage "$preset" "$preset" ;;
+  esac
 done
 
 echo "$passed passed, $failed failed"

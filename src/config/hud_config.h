@@ -73,7 +73,11 @@ struct HUD_LiniarConfig : HUD_ElementConfig {
   std::string BackgroundTexture;
   bool BackgroundTextureBlendMode = false;
   float Value = 0.0f;
+  // Where the bar fills from: kFromBottom, kFromRight, and the left for any
+  // other value.
   int32_t Direction = 0;
+  static constexpr int32_t kFromBottom = 1;
+  static constexpr int32_t kFromRight = 2;
   float (*valueSource)() = nullptr;
   bool (*visibleSource)() = nullptr;
   bool (*perfectZoneSource)() = nullptr;
@@ -153,7 +157,10 @@ struct HUD_Config {
   bool ShowDebugInfo = false;
   int32_t RecordKey = 0;
   bool AutoReload = false;
+  // 0: the global HUD always; any other value: a car's own HUD where it
+  // has one; kOwnHudsOnly: besides, no HUD for a car without one.
   int32_t CustomCarHUDs = 0;
+  static constexpr int32_t kOwnHudsOnly = 2;
   float ShakeAmount = 0.0f;
 
   // The fifteen sections of a HUD description file; the settings at the end

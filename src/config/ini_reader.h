@@ -1,6 +1,16 @@
 // One INI file of the plug-in's dialect, read whole when constructed and
 // then answering typed lookups by section and key. A file that cannot be
 // read behaves as an empty one: every lookup yields its default.
+//
+// The dialect, line by line (LF or CR LF):
+// - ';' starts a comment; so does the last " //" of what is left.
+// - Lines are trimmed of ASCII white space and of a leading UTF-8 mark.
+// - "[name]" opens a section (name trimmed); a repeated one continues it.
+// - "key=value": the key trimmed on the right, the value on the left; a
+//   line without '=' is a key with an empty value.
+// - Keys before the first header belong to the section named "".
+// - Names are case-sensitive; the first definition of a key wins.
+// - Values stay text; numbers are read from them on lookup (ini_numbers.h).
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,9 @@ bool CarHasOwnHud(const std::string& carName) {
 
 bool FileExists(const std::string& path) { return CanOpenForReading(ExecutableFolder() + path); }
 
-bool IsHudSuppressed() { return hudConfig.CustomCarHUDs == 2 && !currentCarHasHud; }
+bool IsHudSuppressed() {
+  return hudConfig.CustomCarHUDs == HUD_Config::kOwnHudsOnly && !currentCarHasHud;
+}
 
 void ReadSettings(const IniReader& settings, HUD_Config& config) {
   for (const SettingSpec& setting : SettingKeys())

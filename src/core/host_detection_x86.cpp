@@ -22,6 +22,34 @@ constexpr uint32_t kEntryPointField = 0x28;
 // edition, which runs the Cedar executable unchanged.
 constexpr const char* kDogwoodMarker = "scripts\\Dogwood.asi";
 
+template <class Adapter>
+Game::Api* Create() {
+  return new Adapter();
+}
+
+// The modification leaves the executable as it is: only its file tells the
+// two editions apart, and only when the adapter is made.
+Game::Api* CreateCedarOrDogwood() {
+  if (FileExists(kDogwoodMarker)) return new Game::Dogwood();
+  return new Game::Cedar();
+}
+
+struct Edition {
+  uint32_t identification;
+  Game::Api* (*create)();
+};
+
+// Tested in this order.
+constexpr Edition kEditions[] = {
+    {Game::Hazel::kIdentification, Create<Game::Hazel>},
+    {Game::Cedar::kIdentification, CreateCedarOrDogwood},
+    {Game::Larch::kIdentification, Create<Game::Larch>},
+    {Game::Larch::kSecondIdentification, Create<Game::Larch>},
+    {Game::Birch::kIdentification, Create<Game::Birch>},
+    {Game::Alder::kIdentification, Create<Game::Alder>},
+    {Game::Juniper::kIdentification, Create<Game::Juniper>},
+};
+
 uint32_t ReadU32(const uint8_t* at) {
   uint32_t value;
   std::memcpy(&value, at, sizeof value);
@@ -37,22 +65,7 @@ uint32_t HostIdentification() {
 }
 
 Game::Api* CreateEditionAdapter(uint32_t identification) {
-  switch (identification) {
-    case 0x87E926:
-      return new Game::Hazel();
-    case 0x7C4040:
-      if (FileExists(kDogwoodMarker)) return new Game::Dogwood();
-      return new Game::Cedar();
-    case 0x8AEC55:
-    case 0x14082ED:
-      return new Game::Larch();
-    case 0x75BCC7:
-      return new Game::Birch();
-    case 0x670CB5:
-      return new Game::Alder();
-    case 0x828C25:
-      return new Game::Juniper();
-    default:
-      return nullptr;
-  }
+  for (const Edition& edition : kEditions)
+    if (edition.identification == identification) return edition.create();
+  return nullptr;
 }

@@ -7,15 +7,6 @@
 
 namespace {
 
-using Api = Game::Api;
-using C = TelemetryColumn;
-
-constexpr C Real(const char* name, float (Api::*get)()) { return {name, C::kReal, get}; }
-constexpr C Whole(const char* name, int (Api::*get)()) { return {name, C::kWhole, nullptr, get}; }
-constexpr C Flag(const char* name, bool (Api::*get)()) {
-  return {name, C::kFlag, nullptr, nullptr, get};
-}
-
 constexpr char kLineEnd[] = "\r\n";
 
 char* Put(char* out, const char* text) {
@@ -49,26 +40,6 @@ char* PutCarName(char* out, const std::string& name) {
 }
 
 }  // namespace
-
-constinit const std::array<TelemetryColumn, 17> kTelemetryColumns = {{
-    Real("rpm", &Api::GetRpm),
-    Real("redline", &Api::GetRedline),
-    Real("speed", &Api::GetSpeed),
-    Whole("gear", &Api::GetGear),
-    Real("boost", &Api::GetBoost),
-    Real("nos", &Api::GetNos),
-    Whole("noscount", &Api::GetNosCount),
-    Real("speedbreaker", &Api::GetSpeedbreaker),
-    Real("shake", &Api::GetShakeFactor),
-    Flag("metric", &Api::IsMetric),
-    Flag("perfect", &Api::IsInPerfectZone),
-    Flag("hasboost", &Api::HasBoost),
-    Flag("hasnos", &Api::HasNos),
-    Flag("hasnoscount", &Api::HasNosCount),
-    Flag("hasspeedbreaker", &Api::HasSpeedbreaker),
-    Flag("ready", &Api::IsCarReady),
-    {"car", C::kCarName},
-}};
 
 size_t WriteRecordingHeader(char* out) {
   char* p = out;

@@ -18,10 +18,44 @@ struct TelemetryColumn {
   float (Game::Api::*real)() = nullptr;
   int (Game::Api::*whole)() = nullptr;
   bool (Game::Api::*flag)() = nullptr;
+
+  static constexpr TelemetryColumn Real(const char* name, float (Game::Api::*get)()) {
+    return {name, kReal, get};
+  }
+  static constexpr TelemetryColumn Whole(const char* name, int (Game::Api::*get)()) {
+    return {name, kWhole, nullptr, get};
+  }
+  static constexpr TelemetryColumn Flag(const char* name, bool (Game::Api::*get)()) {
+    return {name, kFlag, nullptr, nullptr, get};
+  }
 };
 
-// In the order the preview lists its names.
-extern const std::array<TelemetryColumn, 17> kTelemetryColumns;
+// In the order the preview lists its names; the preview's table of names
+// (tools/support/telemetry_slots.cpp) is built from this one.
+inline constexpr std::array<TelemetryColumn, 17> kTelemetryColumns = [] {
+  using Api = Game::Api;
+  using C = TelemetryColumn;
+  return std::array<TelemetryColumn, 17>{{
+      C::Real("rpm", &Api::GetRpm),
+      C::Real("redline", &Api::GetRedline),
+      C::Real("speed", &Api::GetSpeed),
+      C::Whole("gear", &Api::GetGear),
+      C::Real("boost", &Api::GetBoost),
+      C::Real("nos", &Api::GetNos),
+      C::Whole("noscount", &Api::GetNosCount),
+      C::Real("speedbreaker", &Api::GetSpeedbreaker),
+      C::Real("shake", &Api::GetShakeFactor),
+      C::Flag("metric", &Api::IsMetric),
+      C::Flag("perfect", &Api::IsInPerfectZone),
+      C::Flag("hasboost", &Api::HasBoost),
+      C::Flag("hasnos", &Api::HasNos),
+      C::Flag("hasnoscount", &Api::HasNosCount),
+      C::Flag("hasspeedbreaker", &Api::HasSpeedbreaker),
+      C::Flag("ready", &Api::IsCarReady),
+      {"car", C::kCarName},
+  }};
+}();
+
 // The frame's milliseconds, after the telemetry.
 inline constexpr char kFrameTimeColumn[] = "dt";
 

@@ -54,20 +54,18 @@ Turbo CallTurbo(uint32_t car) {
   return {boost, present != 0};
 }
 
-}  // namespace
+bool IsCarReady() { return readyFlag; }
 
-Alder::Alder() { MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags)); }
-
-IDirect3DDevice9** Alder::GetDevicePointerAddress() {
+IDirect3DDevice9** GetDevicePointerAddress() {
   return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
 }
 
-float Alder::GetBoost() {
+float GetBoost() {
   uint32_t car = Car();
   return car ? CallTurbo(car).boost * kBoostScale : 0.0f;
 }
 
-bool Alder::HasBoost() {
+bool HasBoost() {
   uint32_t car = Car();
   return car && CallTurbo(car).present;
 }
@@ -75,7 +73,7 @@ bool Alder::HasBoost() {
 // While nitrous is being used, the charge left runs down with the host's
 // clock from the moment it started. A car without nitrous has a capacity of
 // 0 and shows an empty level.
-float Alder::GetNos() {
+float GetNos() {
   uint32_t record = Host::ResolveAddress({kCarHolder, 0x4, kNosRecordOffset});
   if (record == 0) return 0.0f;
   int32_t capacity = Host::ReadInt({record});
@@ -89,27 +87,37 @@ float Alder::GetNos() {
   return static_cast<float>(static_cast<int32_t>(remaining)) / static_cast<float>(capacity);
 }
 
-bool Alder::HasNos() { return Host::ReadInt({kCarHolder, 0x4, kNosRecordOffset}) != 0; }
+bool HasNos() { return Host::ReadInt({kCarHolder, 0x4, kNosRecordOffset}) != 0; }
 
-bool Alder::HasSpeedbreaker() { return false; }
-
-float Alder::GetSpeedbreaker() { return 0.0f; }
+float GetSpeedbreaker() { return 0.0f; }
 
 // A broken chain reads as 0, which converts to 0.
-float Alder::GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x3D4})); }
+float GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x3D4})); }
 
-bool Alder::IsCarReady() { return readyFlag; }
+float GetRpm() { return Host::ReadFloat({kCarHolder, 0x4, 0x3E0}); }
 
-float Alder::GetRpm() { return Host::ReadFloat({kCarHolder, 0x4, 0x3E0}); }
+float GetRedline() { return Host::ReadFloat({0x77C9F4}); }
 
-float Alder::GetRedline() { return Host::ReadFloat({0x77C9F4}); }
+int GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x3D8}); }
 
-int Alder::GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x3D8}); }
+bool IsMetric() { return Host::ReadFlag({0x78A3F5}); }
 
-bool Alder::IsMetric() { return Host::ReadFlag({0x78A3F5}); }
+bool IsInPerfectZone() { return false; }
 
-bool Alder::IsInPerfectZone() { return false; }
+// Not guarded by IsCarReady as the telemetry is: the frame driver asks
+// for the name only in frames in which the car is ready.
+void CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
-void Alder::CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
+}  // namespace
+
+Alder::Alder() : HostGame(kReads) {
+  MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags));
+}
+
+bool Alder::HasSpeedbreaker() { return false; }
 
 }  // namespace Game

@@ -56,52 +56,60 @@ Turbo CallTurbo(uint32_t car) {
   return {boost, present != 0};
 }
 
-}  // namespace
+bool IsCarReady() { return readyFlag; }
 
-Birch::Birch() { MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags)); }
-
-IDirect3DDevice9** Birch::GetDevicePointerAddress() {
+IDirect3DDevice9** GetDevicePointerAddress() {
   return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
 }
 
-float Birch::GetBoost() {
+float GetBoost() {
   uint32_t car = Car();
   return car ? CallTurbo(car).boost * kBoostScale : 0.0f;
 }
 
-bool Birch::HasBoost() {
+bool HasBoost() {
   uint32_t car = Car();
   return car && CallTurbo(car).present;
 }
 
 // The nitrous object is part of the car.
-float Birch::GetNos() {
+float GetNos() {
   uint32_t nos = Host::ResolveAddress({kCarHolder, 0x4, kNosObjectOffset});
   if (nos == 0) return 0.0f;
   return Host::MemberCall<float>(kNosFunction, reinterpret_cast<void*>(nos)) / kNosScale;
 }
 
-bool Birch::HasNos() { return nosFlag; }
+bool HasNos() { return nosFlag; }
 
-bool Birch::HasSpeedbreaker() { return false; }
-
-float Birch::GetSpeedbreaker() { return 0.0f; }
+float GetSpeedbreaker() { return 0.0f; }
 
 // A broken chain reads as 0, which converts to 0.
-float Birch::GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x430})); }
+float GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x430})); }
 
-bool Birch::IsCarReady() { return readyFlag; }
+float GetRpm() { return Host::ReadFloat({kCarHolder, 0x4, 0x968, 0x58}); }
 
-float Birch::GetRpm() { return Host::ReadFloat({kCarHolder, 0x4, 0x968, 0x58}); }
+float GetRedline() { return Host::ReadFloat({0x8373E4}); }
 
-float Birch::GetRedline() { return Host::ReadFloat({0x8373E4}); }
+int GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x434}); }
 
-int Birch::GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x434}); }
+bool IsMetric() { return Host::ReadFlag({0x83AA1A}); }
 
-bool Birch::IsMetric() { return Host::ReadFlag({0x83AA1A}); }
+bool IsInPerfectZone() { return false; }
 
-bool Birch::IsInPerfectZone() { return false; }
+// Not guarded by IsCarReady as the telemetry is: the frame driver asks for
+// the name only in frames in which the car is ready.
+void CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
-void Birch::CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
+}  // namespace
+
+Birch::Birch() : HostGame(kReads) {
+  MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags));
+}
+
+bool Birch::HasSpeedbreaker() { return false; }
 
 }  // namespace Game

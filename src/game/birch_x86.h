@@ -2,31 +2,21 @@
 // on it, the host's driving-HUD bits filtered at its call site.
 #pragma once
 
+#include <cstdint>
+
 #include "game/base_game.h"
 
 namespace Game {
 
 class Birch : public HostGame {
  public:
+  // The executable's identification value (HostIdentification).
+  static constexpr uint32_t kIdentification = 0x75BCC7;
+
   // Redirects the host's HUD-flags call to the filter.
   Birch();
 
-  IDirect3DDevice9** GetDevicePointerAddress() override;
-  float GetBoost() override;
-  bool HasBoost() override;
-  float GetNos() override;
-  bool HasNos() override;
   bool HasSpeedbreaker() override;
-  float GetSpeedbreaker() override;
-  float GetSpeed() override;
-  bool IsCarReady() override;
-  float GetRpm() override;
-  float GetRedline() override;
-  int GetGear() override;
-  bool IsMetric() override;
-  bool IsInPerfectZone() override;
-  // Read whether or not the car is ready.
-  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

@@ -17,51 +17,52 @@ constexpr uint32_t kHostReady = 0x92FD94;
 constexpr uint32_t kOptions = 0x91CF90;
 constexpr uint32_t kCarNameBase = 0x92C510;
 
-}  // namespace
+bool IsCarReady() { return CedarHost::readyFlag && Host::ReadFlag({kHostReady}); }
 
-Cedar::Cedar(FilteredElsewhere) {
-  MakeJmp(kReadyResetSite, reinterpret_cast<uintptr_t>(&CedarHost::ReadyResetStub));
-}
-
-Cedar::Cedar() {
-  MakeCall(kHudFlagsSite, reinterpret_cast<uintptr_t>(&CedarHost::FilterEntry));
-  MakeJmp(kReadyResetSite, reinterpret_cast<uintptr_t>(&CedarHost::ReadyResetStub));
-}
-
-IDirect3DDevice9** Cedar::GetDevicePointerAddress() {
+IDirect3DDevice9** GetDevicePointerAddress() {
   return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
 }
 
-float Cedar::GetBoost() { return Host::ReadFloat({kPlayer, 0x2DC, 0x3C}); }
+float GetBoost() { return Host::ReadFloat({kPlayer, 0x2DC, 0x3C}); }
 
-bool Cedar::HasBoost() { return CedarHost::boostFlag; }
+bool HasBoost() { return CedarHost::boostFlag; }
 
-float Cedar::GetNos() { return Host::ReadFloat({kPlayer, 0x2E4, 0x38}); }
+float GetNos() { return Host::ReadFloat({kPlayer, 0x2E4, 0x38}); }
 
-bool Cedar::HasNos() { return CedarHost::nitrousFlag; }
+bool HasNos() { return CedarHost::nitrousFlag; }
 
-float Cedar::GetSpeedbreaker() { return Host::ReadFloat({kPlayer, 0x2E8, 0x38}); }
+float GetSpeedbreaker() { return Host::ReadFloat({kPlayer, 0x2E8, 0x38}); }
 
 // A broken chain reads 0, which is 0 in either unit.
-float Cedar::GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kPlayer, 0x2C0, 0x48})); }
+float GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kPlayer, 0x2C0, 0x48})); }
 
-bool Cedar::IsCarReady() { return CedarHost::readyFlag && Host::ReadFlag({kHostReady}); }
+float GetRpm() { return Host::ReadFloat({kPlayer, 0x2C4, 0x54}); }
 
-float Cedar::GetRpm() { return Host::ReadFloat({kPlayer, 0x2C4, 0x54}); }
+float GetRedline() { return Host::ReadFloat({kPlayer, 0x2C4, 0x58}); }
 
-float Cedar::GetRedline() { return Host::ReadFloat({kPlayer, 0x2C4, 0x58}); }
+int GetGear() { return Host::ReadInt({kPlayer, 0x2C4, 0x60}); }
 
-int Cedar::GetGear() { return Host::ReadInt({kPlayer, 0x2C4, 0x60}); }
+bool IsMetric() { return Host::ReadFlag({kOptions, 0x10, 0x3B}); }
 
-bool Cedar::IsMetric() { return Host::ReadFlag({kOptions, 0x10, 0x3B}); }
+bool IsInPerfectZone() { return Host::ReadFlag({kPlayer, 0x2C4, 0x65}); }
 
-bool Cedar::IsInPerfectZone() { return Host::ReadFlag({kPlayer, 0x2C4, 0x65}); }
+void CopyCarName(std::string& name) {
+  Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x10, 0x1C, 0x0}, name);
+}
 
-void Cedar::CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCarNameBase, 0x10, 0x1C, 0x0}, name);
-  else
-    name.clear();
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
+}  // namespace
+
+Cedar::Cedar(FilteredElsewhere) : HostGame(kReads) {
+  MakeJmp(kReadyResetSite, reinterpret_cast<uintptr_t>(&CedarHost::ReadyResetStub));
+}
+
+Cedar::Cedar() : HostGame(kReads) {
+  MakeCall(kHudFlagsSite, reinterpret_cast<uintptr_t>(&CedarHost::FilterEntry));
+  MakeJmp(kReadyResetSite, reinterpret_cast<uintptr_t>(&CedarHost::ReadyResetStub));
 }
 
 }  // namespace Game

@@ -2,30 +2,20 @@
 // and the host's HUD-flags bit set filtered on its way back to the host.
 #pragma once
 
+#include <cstdint>
+
 #include "game/base_game.h"
 
 namespace Game {
 
 class Cedar : public HostGame {
  public:
+  // The executable's identification value (HostIdentification).
+  static constexpr uint32_t kIdentification = 0x7C4040;
+
   // Redirects the host's HUD-flags call to the filter and makes the host's
   // pass through 0x57D0F0 mark the HUD not ready.
   Cedar();
-
-  IDirect3DDevice9** GetDevicePointerAddress() override;
-  float GetBoost() override;
-  bool HasBoost() override;
-  float GetNos() override;
-  bool HasNos() override;
-  float GetSpeedbreaker() override;
-  float GetSpeed() override;
-  bool IsCarReady() override;
-  float GetRpm() override;
-  float GetRedline() override;
-  int GetGear() override;
-  bool IsMetric() override;
-  bool IsInPerfectZone() override;
-  void CopyCarName(std::string& name) override;
 
  protected:
   // For an executable whose HUD-flags bit set is filtered elsewhere: only

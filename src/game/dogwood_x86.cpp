@@ -29,6 +29,11 @@ Dogwood::Dogwood() : Cedar(FilteredElsewhere{}) {
   MakeJmp(kResetSite, reinterpret_cast<uintptr_t>(&DogwoodHost::ResetStub));
 }
 
+// Not BaseGame's device hook: this host calls EndScene and Reset from the
+// two sites the constructor has patched, so the HUD is drawn there. The
+// stubs (dogwood_stubs_x86.cpp) call the frame driver's RenderHud and
+// ReleaseHud from now on; nothing waits for the device, which the host
+// hands to each call.
 void Dogwood::Init() { DogwoodHost::AttachHud(); }
 
 bool Dogwood::HasSpeedbreaker() { return false; }

@@ -48,6 +48,53 @@ double HOST_THISCALL ShakeCapture(void* object, float argument) {
   return shake;
 }
 
+// Both host checks are made every time, in this order.
+bool IsCarReady() {
+  Host::OutCallResult<int32_t> first = Host::OutCall<int32_t>(kFirstReadyCheck);
+  Host::OutCallResult<int32_t> second = Host::OutCall<int32_t>(kSecondReadyCheck);
+  return first.value != 0 && first.flag && HazelHost::hostHudShown && second.value != 0 &&
+         second.flag;
+}
+
+IDirect3DDevice9** GetDevicePointerAddress() {
+  return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
+}
+
+float GetBoost() { return IsCarReady() ? Host::OutCall<float>(kBoost).value : 0.0f; }
+
+bool HasBoost() { return Host::OutCall<float>(kBoost).flag; }
+
+float GetNos() { return IsCarReady() ? Host::OutCall<float>(kNos).value : 0.0f; }
+
+bool HasNos() { return IsCarReady() && Host::OutCall<float>(kNos).flag; }
+
+float GetSpeedbreaker() { return IsCarReady() ? Host::OutCall<float>(kSpeedbreaker).value : 0.0f; }
+
+float GetSpeed() { return Host::OutCall<float>(kSpeed).value; }
+
+float GetRpm() { return Host::OutCall<float>(kRpm).value; }
+
+float GetRedline() { return Host::OutCall<float>(kRedline).value; }
+
+int GetGear() { return Host::OutCall<int32_t>(kGear).value; }
+
+bool IsMetric() {
+  if (!IsCarReady()) return false;
+  int32_t units = 0;
+  Host::PlainCall<void>(kUnits, &units);
+  return units == 1;
+}
+
+bool IsInPerfectZone() { return Host::OutCall<int32_t>(kPerfectZone).value != 0; }
+
+void CopyCarName(std::string& name) {
+  Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x24, 0x20, 0x0}, name);
+}
+
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
 }  // namespace
 
 namespace HazelHost {
@@ -57,59 +104,11 @@ std::atomic<double> capturedShake{0.0};
 
 }  // namespace HazelHost
 
-Hazel::Hazel() {
+Hazel::Hazel() : HostGame(kReads) {
   MakeCall(kHudFlagsSite, reinterpret_cast<uintptr_t>(&HudFlagsFilter));
   MakeCall(kShakeSite, reinterpret_cast<uintptr_t>(&ShakeCapture));
 }
 
-IDirect3DDevice9** Hazel::GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
-}
-
 float Hazel::GetShakeFactor() { return static_cast<float>(1.0 - HazelHost::capturedShake); }
-
-float Hazel::GetBoost() { return IsCarReady() ? Host::OutCall<float>(kBoost).value : 0.0f; }
-
-bool Hazel::HasBoost() { return Host::OutCall<float>(kBoost).flag; }
-
-float Hazel::GetNos() { return IsCarReady() ? Host::OutCall<float>(kNos).value : 0.0f; }
-
-bool Hazel::HasNos() { return IsCarReady() && Host::OutCall<float>(kNos).flag; }
-
-float Hazel::GetSpeedbreaker() {
-  return IsCarReady() ? Host::OutCall<float>(kSpeedbreaker).value : 0.0f;
-}
-
-float Hazel::GetSpeed() { return Host::OutCall<float>(kSpeed).value; }
-
-// Both host checks are made every time, in this order.
-bool Hazel::IsCarReady() {
-  Host::OutCallResult<int32_t> first = Host::OutCall<int32_t>(kFirstReadyCheck);
-  Host::OutCallResult<int32_t> second = Host::OutCall<int32_t>(kSecondReadyCheck);
-  return first.value != 0 && first.flag && HazelHost::hostHudShown && second.value != 0 &&
-         second.flag;
-}
-
-float Hazel::GetRpm() { return Host::OutCall<float>(kRpm).value; }
-
-float Hazel::GetRedline() { return Host::OutCall<float>(kRedline).value; }
-
-int Hazel::GetGear() { return Host::OutCall<int32_t>(kGear).value; }
-
-bool Hazel::IsMetric() {
-  if (!IsCarReady()) return false;
-  int32_t units = 0;
-  Host::PlainCall<void>(kUnits, &units);
-  return units == 1;
-}
-
-bool Hazel::IsInPerfectZone() { return Host::OutCall<int32_t>(kPerfectZone).value != 0; }
-
-void Hazel::CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCarNameBase, 0x24, 0x20, 0x0}, name);
-  else
-    name.clear();
-}
 
 }  // namespace Game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "game/base_game.h"
 
@@ -22,24 +23,13 @@ static_assert(std::atomic<double>::is_always_lock_free,
 
 class Hazel : public HostGame {
  public:
+  // The executable's identification value (HostIdentification).
+  static constexpr uint32_t kIdentification = 0x87E926;
+
   // Redirects the host's HUD-flags call and its shake call.
   Hazel();
 
-  IDirect3DDevice9** GetDevicePointerAddress() override;
   float GetShakeFactor() override;
-  float GetBoost() override;
-  bool HasBoost() override;
-  float GetNos() override;
-  bool HasNos() override;
-  float GetSpeedbreaker() override;
-  float GetSpeed() override;
-  bool IsCarReady() override;
-  float GetRpm() override;
-  float GetRedline() override;
-  int GetGear() override;
-  bool IsMetric() override;
-  bool IsInPerfectZone() override;
-  void CopyCarName(std::string& name) override;
 };
 
 }  // namespace Game

@@ -44,4 +44,11 @@ void ReadText(std::initializer_list<uint32_t> chain, std::string& text) {
     text.push_back(static_cast<char>(field[i]));
 }
 
+void ReadTextWhile(bool ready, std::initializer_list<uint32_t> chain, std::string& text) {
+  if (ready)
+    ReadText(chain, text);
+  else
+    text.clear();
+}
+
 }  // namespace Game::Host

@@ -24,5 +24,8 @@ bool ReadFlag(std::initializer_list<uint32_t> chain);
 // The bytes up to the terminator, at most kMaxTextBytes of them, written
 // over `text` in its own storage; empty when the chain breaks.
 void ReadText(std::initializer_list<uint32_t> chain, std::string& text);
+// ReadText while `ready`, else empty: for a name the host keeps in place
+// only while the car is in play.
+void ReadTextWhile(bool ready, std::initializer_list<uint32_t> chain, std::string& text);
 
 }  // namespace Game::Host

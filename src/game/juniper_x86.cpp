@@ -70,29 +70,62 @@ bool ReadNosRecord(NosRecord& record) {
   return true;
 }
 
-}  // namespace
+// Both host checks are always made, in this order.
+bool IsCarReady() {
+  int first = Host::OutCall<int>(kFirstReadyCheck).value;
+  int second = Host::OutCall<int>(kSecondReadyCheck).value;
+  return readyFlag && first != 0 && second != 0;
+}
 
-Juniper::Juniper() { MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags)); }
-
-IDirect3DDevice9** Juniper::GetDevicePointerAddress() {
+IDirect3DDevice9** GetDevicePointerAddress() {
   uint32_t holder = Host::ResolveAddress({kDevicePointerHolder, 0});
   if (holder == 0) return &noDevice;
   return reinterpret_cast<IDirect3DDevice9**>(static_cast<uintptr_t>(holder));
 }
 
-float Juniper::GetBoost() { return Host::OutCall<float>(kBoostFunction).value; }
+float GetBoost() { return Host::OutCall<float>(kBoostFunction).value; }
 
-bool Juniper::HasBoost() { return boostFlag; }
+bool HasBoost() { return boostFlag; }
 
 // A count of charges left beyond the one in use; the level of the one in use
 // is kept in two fields depending on how far it has been spent.
-float Juniper::GetNos() {
+float GetNos() {
   NosRecord record;
   if (!ReadNosRecord(record)) return 0.0f;
   if (record.count == 0) return record.level;
   if (record.level == 0.0f) return 1.0f - record.other;
   if (record.other == 1.0f) return record.level;
   return 1.0f;
+}
+
+bool HasNos() { return nosFlag; }
+
+float GetSpeedbreaker() { return 0.0f; }
+
+float GetSpeed() { return Host::OutCall<float>(kSpeedFunction).value; }
+
+float GetRpm() { return Host::OutCall<float>(kRpmFunction).value; }
+
+float GetRedline() { return Host::OutCall<float>(kRedlineFunction).value; }
+
+int GetGear() { return Host::OutCall<int>(kGearFunction).value; }
+
+bool IsMetric() { return Host::ReadFlag({0xAB0EAC, 0x90924}); }
+
+bool IsInPerfectZone() { return Host::OutCall<int>(kPerfectZoneFunction).value != 0; }
+
+void CopyCarName(std::string& name) {
+  Host::ReadTextWhile(IsCarReady(), {0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40}, name);
+}
+
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
+}  // namespace
+
+Juniper::Juniper() : HostGame(kReads) {
+  MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags));
 }
 
 int Juniper::GetNosCount() {
@@ -103,36 +136,6 @@ int Juniper::GetNosCount() {
 
 bool Juniper::HasNosCount() { return true; }
 
-bool Juniper::HasNos() { return nosFlag; }
-
 bool Juniper::HasSpeedbreaker() { return false; }
-
-float Juniper::GetSpeedbreaker() { return 0.0f; }
-
-float Juniper::GetSpeed() { return Host::OutCall<float>(kSpeedFunction).value; }
-
-// Both host checks are always made, in this order.
-bool Juniper::IsCarReady() {
-  int first = Host::OutCall<int>(kFirstReadyCheck).value;
-  int second = Host::OutCall<int>(kSecondReadyCheck).value;
-  return readyFlag && first != 0 && second != 0;
-}
-
-float Juniper::GetRpm() { return Host::OutCall<float>(kRpmFunction).value; }
-
-float Juniper::GetRedline() { return Host::OutCall<float>(kRedlineFunction).value; }
-
-int Juniper::GetGear() { return Host::OutCall<int>(kGearFunction).value; }
-
-bool Juniper::IsMetric() { return Host::ReadFlag({0xAB0EAC, 0x90924}); }
-
-bool Juniper::IsInPerfectZone() { return Host::OutCall<int>(kPerfectZoneFunction).value != 0; }
-
-void Juniper::CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({0xACE110, 0x54, 0x20, 0x14, 0x28, 0x40, 0x3F4, 0x40}, name);
-  else
-    name.clear();
-}
 
 }  // namespace Game

@@ -43,49 +43,54 @@ uint64_t HOST_THISCALL FilterHudFlags(void* object, uint32_t argument) {
   return flags;
 }
 
-}  // namespace
-
-Larch::Larch() { MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags)); }
-
-IDirect3DDevice9** Larch::GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
-}
-
-float Larch::GetBoost() { return Host::ReadFloat({kCar, 0x3C, 0x1C4}); }
-
-bool Larch::HasBoost() { return true; }
-
-float Larch::GetNos() { return Host::ReadFloat({kCar, 0x3C, 0xB4}); }
-
-bool Larch::HasNos() { return true; }
-
-float Larch::GetSpeedbreaker() { return Host::ReadFloat({0xDE99B8, 0x34}); }
-
-// A broken chain reads as 0, which converts to 0.
-float Larch::GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCar, 0x68})); }
-
-bool Larch::IsCarReady() {
+// Also ends the ready state for good when the host has left the race;
+// only the next pass through the filter brings it back.
+bool IsCarReady() {
   if (Host::ReadFlag({kNotReadyByte}) || Host::ReadInt({kHostState}) != kReadyState ||
       Host::ReadInt({kReadyInt}) == 0)
     readyFlag = false;
   return readyFlag;
 }
 
-float Larch::GetRpm() { return Host::ReadFloat({kCar, 0x3C, 0xEC}); }
+IDirect3DDevice9** GetDevicePointerAddress() {
+  return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
+}
 
-float Larch::GetRedline() { return Host::ReadFloat({kCar, 0x3C, 0xE0, 0xADC}); }
+float GetBoost() { return Host::ReadFloat({kCar, 0x3C, 0x1C4}); }
 
-int Larch::GetGear() { return Host::ReadInt({kCar, 0x3C, 0x38}); }
+bool HasBoost() { return true; }
 
-bool Larch::IsMetric() { return Host::ReadInt({0x1284610, 0x4, 0x60, 0x14}) != 0; }
+float GetNos() { return Host::ReadFloat({kCar, 0x3C, 0xB4}); }
 
-bool Larch::IsInPerfectZone() { return false; }
+bool HasNos() { return true; }
 
-void Larch::CopyCarName(std::string& name) {
-  if (IsCarReady())
-    Host::ReadText({kCar, 0x50, 0x1C, 0x64, 0x30}, name);
-  else
-    name.clear();
+float GetSpeedbreaker() { return Host::ReadFloat({0xDE99B8, 0x34}); }
+
+// A broken chain reads as 0, which converts to 0.
+float GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCar, 0x68})); }
+
+float GetRpm() { return Host::ReadFloat({kCar, 0x3C, 0xEC}); }
+
+float GetRedline() { return Host::ReadFloat({kCar, 0x3C, 0xE0, 0xADC}); }
+
+int GetGear() { return Host::ReadInt({kCar, 0x3C, 0x38}); }
+
+bool IsMetric() { return Host::ReadInt({0x1284610, 0x4, 0x60, 0x14}) != 0; }
+
+bool IsInPerfectZone() { return false; }
+
+void CopyCarName(std::string& name) {
+  Host::ReadTextWhile(IsCarReady(), {kCar, 0x50, 0x1C, 0x64, 0x30}, name);
+}
+
+constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+
+}  // namespace
+
+Larch::Larch() : HostGame(kReads) {
+  MakeCall(kHudFlagsCallSite, reinterpret_cast<uintptr_t>(&FilterHudFlags));
 }
 
 }  // namespace Game

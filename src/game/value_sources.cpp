@@ -30,38 +30,42 @@ float RpmThousands() { return CurrentGame->GetRpm() / 1000; }
 
 float RedlineThousands() { return CurrentGame->GetRedline() / 1000; }
 
-int RpmOnesDigit() { return RpmWhole() % 10 + 1; }
+int RpmOnesDigit() { return DigitCell(RpmWhole() % 10); }
 
-int RpmTensDigit() { return RpmWhole() / 10 % 10 + 1; }
+int RpmTensDigit() { return DigitCell(RpmWhole() / 10 % 10); }
 
-int RpmHundredsDigit() { return RpmWhole() / 100 % 10 + 1; }
+int RpmHundredsDigit() { return DigitCell(RpmWhole() / 100 % 10); }
 
-int RpmThousandsDigit() { return RpmWhole() / 1000 % 10 + 1; }
+int RpmThousandsDigit() { return DigitCell(RpmWhole() / 1000 % 10); }
 
 float SpeedDisplay() {
   float s = CurrentGame->GetSpeed();
-  if (s > 999) s = 999;
+  // Limited before the sign goes: a large reverse speed shows in full.
+  if (s > kMaxSpeedShown) s = kMaxSpeedShown;
   return std::fabs(s);
 }
 
-int SpeedOnesDigit() { return SpeedWhole() % 10 + 1; }
+int SpeedOnesDigit() { return DigitCell(SpeedWhole() % 10); }
 
-int SpeedTensDigit() { return SpeedWhole() / 10 % 10 + 1; }
+int SpeedTensDigit() { return DigitCell(SpeedWhole() / 10 % 10); }
 
-int SpeedHundredsDigit() { return SpeedWhole() / 100 % 10 + 1; }
+int SpeedHundredsDigit() { return DigitCell(SpeedWhole() / 100 % 10); }
 
 float BoostClamped() {
   float b = CurrentGame->GetBoost();
-  if (b > 20) b = 20;
-  if (b < -20) b = -20;
+  if (b > kBoostLimit) b = kBoostLimit;
+  if (b < -kBoostLimit) b = -kBoostLimit;
   return b;
 }
 
+// The host numbers reverse 0, neutral 1 and the gears from 2 on: gear g
+// then shows the digit g - 1, cell g. Cell 0 is kept for a gear the host
+// should not have; it draws nothing.
 int GearCell() {
   int g = CurrentGame->GetGear();
-  if (g == 0) g = 12;
-  if (g == 1) g = 11;
-  if (g > 12 || g < 0) g = 0;
+  if (g == 0) g = kReverseCell;
+  if (g == 1) g = kNeutralCell;
+  if (g > kDigitCells || g < 0) g = 0;
   return g;
 }
 

@@ -6,6 +6,17 @@ using ValueSource = float (*)();
 using PredicateSource = bool (*)();
 using CellSource = int (*)();
 
+// The cells of a digits texture, numbered from 1 (hud/digit.h): the digit
+// d is cell DigitCell(d); the gear's two symbols follow the ten digits.
+inline constexpr int kDigitCells = 12;
+constexpr int DigitCell(int digit) { return digit + 1; }
+inline constexpr int kNeutralCell = 11;
+inline constexpr int kReverseCell = 12;
+// The gauges' scales: a speed of more than three digits and a boost beyond
+// ±20 have no place on them.
+inline constexpr float kMaxSpeedShown = 999;
+inline constexpr float kBoostLimit = 20;
+
 float RpmThousands();
 float RedlineThousands();
 int RpmOnesDigit();

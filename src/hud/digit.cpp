@@ -1,9 +1,11 @@
 #include "hud/digit.h"
 
+#include "game/value_sources.h"
+
 namespace {
 
-constexpr int kCells = 12;
-constexpr int kBackgroundCell = 9;
+// The digit 8's, whose shape covers every other digit's.
+constexpr int kBackgroundCell = DigitCell(8);
 
 }  // namespace
 
@@ -18,17 +20,17 @@ HUD_Digit::HUD_Digit(IDirect3DDevice9* device, const HUD_DigitConfig& config)
 HUD_Digit::~HUD_Digit() { HUD_Digit::Unload(); }
 
 void HUD_Digit::DrawCell(int cell, D3DCOLOR color) {
-  if (!sprite || cell < 1 || cell > kCells) return;
-  const float cw = static_cast<float>(sprite->surfaceDesc.Width) / kCells;
+  if (!sprite || cell < 1 || cell > kDigitCells) return;
+  const float cw = static_cast<float>(sprite->surfaceDesc.Width) / kDigitCells;
   const RECT rect{static_cast<LONG>((cell - 1) * cw), 0, static_cast<LONG>(cell * cw),
                   static_cast<LONG>(sprite->surfaceDesc.Height)};
   // The cell's aspect comes from the file, whose size the device may have
   // rounded up for its texture.
-  const float fileCell = static_cast<float>(sprite->imageInfo.Width) / kCells;
+  const float fileCell = static_cast<float>(sprite->imageInfo.Width) / kDigitCells;
   const D3DXVECTOR2 size(fileCell / static_cast<float>(sprite->imageInfo.Height) * config.Size,
                          config.Size);
-  PlaceSprite(sprite, D3DXVECTOR2(kCells * size.x, config.Size), D3DXVECTOR2(0, 0), config.Position,
-              &size, 0);
+  PlaceSprite(sprite, D3DXVECTOR2(kDigitCells * size.x, config.Size), D3DXVECTOR2(0, 0),
+              config.Position, &size, 0);
   sprite->Draw(&rect, color);
 }
 

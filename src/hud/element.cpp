@@ -4,71 +4,7 @@
 
 #include "config/hud_config.h"
 #include "game/value_sources.h"
-
-namespace {
-
-// Where an axis of the screen holds an element: at its far edge (right,
-// bottom), its near edge (left, top) or its middle.
-enum class Side { kFar, kNear, kMiddle };
-
-struct AnchorSides {
-  Side horizontal, vertical;
-};
-
-AnchorSides SidesOf(Anchor anchor) {
-  switch (anchor) {
-    case Anchor::BottomRight:
-      break;
-    case Anchor::BottomLeft:
-      return {Side::kNear, Side::kFar};
-    case Anchor::TopLeft:
-      return {Side::kNear, Side::kNear};
-    case Anchor::TopRight:
-      return {Side::kFar, Side::kNear};
-    case Anchor::Bottom:
-      return {Side::kMiddle, Side::kFar};
-    case Anchor::Top:
-      return {Side::kMiddle, Side::kNear};
-    case Anchor::Left:
-      return {Side::kNear, Side::kMiddle};
-    case Anchor::Right:
-      return {Side::kFar, Side::kMiddle};
-    case Anchor::Center:
-      return {Side::kMiddle, Side::kMiddle};
-  }
-  return {Side::kFar, Side::kFar};
-}
-
-// One coordinate of a sprite's corner on a screen `length` pixels long, for
-// `s` pixels a unit. `reach` is how far the sprite's corner lies from the far
-// edge when hung there, `box` and `margin` the element's box on this axis.
-// The far edge keeps the arithmetic that every HUD without anchors has
-// always been drawn with; the others move the box to their edge or middle.
-float Coordinate(Side side, float length, float s, float box, float margin, float reach) {
-  switch (side) {
-    case Side::kFar:
-      break;
-    case Side::kNear:
-      return (2 * margin + box - reach) * s;
-    case Side::kMiddle:
-      return length / 2 + (2 * margin + box / 2 - reach) * s;
-  }
-  return length - reach * s;
-}
-
-float UnitPixels(float height) { return height / 1080 * hudConfig.Scale; }
-
-}  // namespace
-
-D3DXVECTOR2 AnchoredCorner(Anchor anchor, D3DXVECTOR2 box, D3DXVECTOR2 margin, float width,
-                           float height) {
-  const AnchorSides sides = SidesOf(anchor);
-  const float s = UnitPixels(height);
-  return D3DXVECTOR2(Coordinate(sides.horizontal, width, s, box.x, margin.x,
-                                box.x + margin.x + hudConfig.Offset.x),
-                     Coordinate(sides.vertical, height, s, box.y, margin.y,
-                                box.y + margin.y + hudConfig.Offset.y));
-}
+#include "hud/anchoring.h"
 
 HUD_Element::HUD_Element(IDirect3DDevice9* device) : device(device) {}
 
@@ -93,11 +29,9 @@ void HUD_Element::PlaceSprite(Sprite* sprite, D3DXVECTOR2 texSize, D3DXVECTOR2 p
   const float H = static_cast<float>(wndSize.Height);
   const float s = UnitPixels(H);
   const D3DXVECTOR2 offset = extent ? *extent : texSize;
-  const AnchorSides sides = SidesOf(anchor);
-  D3DXVECTOR2 position(Coordinate(sides.horizontal, W, s, box.x, boxMargin.x,
-                                  offset.x + margin.x + hudConfig.Offset.x),
-                       Coordinate(sides.vertical, H, s, box.y, boxMargin.y,
-                                  offset.y + margin.y + hudConfig.Offset.y));
+  const D3DXVECTOR2 reach(offset.x + margin.x + hudConfig.Offset.x,
+                          offset.y + margin.y + hudConfig.Offset.y);
+  D3DXVECTOR2 position = AnchoredCorner(anchor, box, boxMargin, reach, W, H);
   ApplyShake(position, s);
   const D3DXVECTOR2 S(texSize.x * s, texSize.y * s);
   // Divided by the texture's real size, which may exceed the file's: the

@@ -6,14 +6,6 @@
 #include "render/sprite.h"
 #include "system.h"
 
-// The top-left corner in pixels of a box `box` reference units large (a
-// screen is 1080 units high) hung from `anchor` of a `width` × `height`
-// screen: its anchored edges `margin` away from the screen's, or its middle
-// `margin` right of and below the screen's middle on a centred axis. The
-// global scale multiplies both; the global offset moves the box left and up.
-D3DXVECTOR2 AnchoredCorner(Anchor anchor, D3DXVECTOR2 box, D3DXVECTOR2 margin, float width,
-                           float height);
-
 class HUD_Element {
  public:
   explicit HUD_Element(IDirect3DDevice9* device);
@@ -24,7 +16,7 @@ class HUD_Element {
   D3DVIEWPORT9 GetViewport();
   // Hangs the element's box, `box` reference units large with its
   // bottom-right corner `margin` from the viewport's bottom-right one, from
-  // `anchor` instead, as AnchoredCorner does; every sprite keeps its place
+  // `anchor` instead (AnchoredCorner, hud/anchoring.h); every sprite keeps its place
   // in the box. Until then the element hangs from the bottom-right corner.
   void Hang(Anchor anchor, D3DXVECTOR2 box, D3DXVECTOR2 margin);
   // Sets the transform that stretches the whole texture of `sprite` to

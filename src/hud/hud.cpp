@@ -27,21 +27,7 @@ HUD::HUD(IDirect3DDevice9* device) : device(device) {
 HUD::~HUD() { DeleteElements(); }
 
 void HUD::DeleteElements() {
-  delete background;
-  delete tachometerGauge;
-  delete tachometerDigital;
-  delete tachometerLiniar;
-  delete speedometerGauge;
-  delete speedometerDigital;
-  delete boostGauge;
-  delete nosGauge;
-  delete nosLiniar;
-  delete speedbreakGauge;
-  delete speedbreakLiniar;
-  delete gear;
-  delete nosCount;
-  delete units;
-  delete shiftIcon;
+  ForEachElement(hudConfig, [this](const auto&, auto member) { delete (this->*member); });
 }
 
 template <class Element, class Config, class Bind>
@@ -58,7 +44,7 @@ void HUD::Make(Element*& member, Config& record) {
 }
 
 // The order of the rows decides which elements exist after a texture error;
-// it is neither the member order nor the drawing order.
+// it is the member order and ForEachElement's, not the drawing order.
 void HUD::Build() {
   HUD_Config& c = hudConfig;
   Make(background, c.background);
@@ -95,7 +81,9 @@ void HUD::Build() {
     r.valueSource = NosLevel;
     r.visibleSource = NosAvailable;
   });
-  // Asked whether or not the sections are enabled.
+  // One answer for the speedbreaker's gauge and bar, asked before their
+  // records are looked at: the adapter is asked the same whatever the HUD
+  // file enables.
   if (CurrentGame->HasSpeedbreaker()) {
     Make(speedbreakGauge, c.speedbreakGauge, [](HUD_GaugeConfig& r) {
       r.valueSource = SpeedbreakerLevel;

@@ -37,13 +37,14 @@ class HUD {
   void Draw();
 
   IDirect3DDevice9* device = nullptr;  // the game's; not owned
-  // Each owned; null when its section is not built.
+  // Each owned; null when its section is not built. In the order in which
+  // Build makes them (ForEachElement).
   HUD_Static* background = nullptr;
   HUD_Gauge* tachometerGauge = nullptr;
   HUD_TachometerDigital* tachometerDigital = nullptr;
   HUD_Liniar* tachometerLiniar = nullptr;
-  HUD_Gauge* speedometerGauge = nullptr;
   HUD_SpeedometerDigital* speedometerDigital = nullptr;
+  HUD_Gauge* speedometerGauge = nullptr;
   HUD_Gauge* boostGauge = nullptr;
   HUD_Gauge* nosGauge = nullptr;
   HUD_Liniar* nosLiniar = nullptr;
@@ -64,3 +65,27 @@ class HUD {
   template <class Element, class Config>
   void Make(Element*& member, Config& record);
 };
+
+// Calls visit(record, member) for the record of each of the fifteen
+// sections in `config` and the member of HUD built from it (a pointer to
+// the owning pointer), in the order in which HUD::Build makes them: after a
+// texture that fails to load, only the sections before it have elements.
+// ForEachSection gives the sections' names.
+template <class Config, class Visit>
+void ForEachElement(Config& config, Visit&& visit) {
+  visit(config.background, &HUD::background);
+  visit(config.tachometerGauge, &HUD::tachometerGauge);
+  visit(config.tachometerDigital, &HUD::tachometerDigital);
+  visit(config.tachometerLiniar, &HUD::tachometerLiniar);
+  visit(config.speedometerDigital, &HUD::speedometerDigital);
+  visit(config.speedometerGauge, &HUD::speedometerGauge);
+  visit(config.boostGauge, &HUD::boostGauge);
+  visit(config.nosGauge, &HUD::nosGauge);
+  visit(config.nosLiniar, &HUD::nosLiniar);
+  visit(config.speedbreakGauge, &HUD::speedbreakGauge);
+  visit(config.speedbreakLiniar, &HUD::speedbreakLiniar);
+  visit(config.gear, &HUD::gear);
+  visit(config.nosCount, &HUD::nosCount);
+  visit(config.units, &HUD::units);
+  visit(config.shiftIcon, &HUD::shiftIcon);
+}

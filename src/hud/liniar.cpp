@@ -50,11 +50,11 @@ void HUD_Liniar::DrawFilled() {
   D3DXVECTOR2 extent(config.Size, config.Size);
   RECT rect;
   switch (config.Direction) {
-    case 2:
+    case HUD_LiniarConfig::kFromRight:
       rect = RECT{static_cast<LONG>(w * (1 - f)), 0, right, bottom};
       extent.x = config.Size * f;
       break;
-    case 1:
+    case HUD_LiniarConfig::kFromBottom:
       rect = RECT{0, static_cast<LONG>(h * (1 - f)), right, bottom};
       extent.y = config.Size * f;
       break;

@@ -3,6 +3,14 @@
 #include "core/delta_time.h"
 #include "game/value_sources.h"
 
+namespace {
+
+// In thousands of r/min, as RpmThousands gives them; a double, as the
+// comparison has always been made.
+constexpr double kDueBeforeRedline = 0.5;
+
+}  // namespace
+
 HUD_ShiftIcon::HUD_ShiftIcon(IDirect3DDevice9* device, const HUD_ShiftIconConfig& config)
     : HUD_Element(device), config(config) {
   if (!config.IconTexture.empty()) {
@@ -16,7 +24,9 @@ void HUD_ShiftIcon::Draw() {
   if (!sprite) return;
   PlaceSprite(sprite, D3DXVECTOR2(config.Size, config.Size), D3DXVECTOR2(0, 0), config.Position,
               nullptr, 0);
-  if (RpmThousands() + 0.5 < RedlineThousands()) {
+  // Shown from 500 r/min below the redline: a shift is due a little before
+  // the needle reaches it.
+  if (RpmThousands() + kDueBeforeRedline < RedlineThousands()) {
     blinkTime = 0;
     return;
   }

@@ -2,6 +2,7 @@
 // each row a faulty file and the exact findings the author reads for it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
 #include <span>
@@ -53,6 +54,17 @@ std::vector<std::string> Expanded(const std::vector<std::string>& lines,
     expanded.push_back(Replaced(line, "{game}", folder));
   }
   return expanded;
+}
+
+// A fixture's findings, one a line, in the file beside its folder
+// ("NAME-findings.txt"), written as Expanded reads them. A file that
+// cannot be read fails the test.
+std::vector<std::string> FindingsOf(const std::string& fixture) {
+  std::ifstream file(fixture + "-findings.txt");
+  EXPECT_TRUE(file) << fixture << "-findings.txt cannot be read";
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
 }
 
 struct Row {
@@ -441,55 +453,12 @@ TEST(Checker, EachMistakeGetsItsFindings) {
   }
 }
 
-TEST(Checker, CleanFolderIsClean) { EXPECT_EQ(Check(kClean), std::vector<std::string>{}); }
+TEST(Checker, CleanFolderIsClean) { EXPECT_EQ(Check(kClean), FindingsOf(kClean)); }
 
 // A whole HUD with one mistake of each kind, textures included, as an
 // author's first attempt looks.
 TEST(Checker, FindsEverySeededMistakeAtItsLine) {
-  EXPECT_EQ(
-      Check(kMistakes),
-      Expanded(
-          {
-              "{settings}:2: error: unknown key 'scale' in [GENERAL]; did you mean 'Scale'?",
-              "{settings}:5: error: 'yes' is not a number; ShowDebugInfo keeps its default 0",
-              "{settings}:6: error: unknown section [general]; did you mean [GENERAL]?",
-              "{settings}:8: error: ShakeAmount becomes 0: the HUD does not shake; ',5' is "
-              "ignored (the decimal separator is a period)",
-              "{hud}:1: warning: [BACKGROUND] is enabled but draws nothing: Color is missing, so 0",
-              "{hud}:4: error: texture file not found: {game}/scripts/Gauges/missing.bmp; the HUD "
-              "is built no further: [BACKGROUND], [TACHOMETER_GAUGE], [TACHOMETER_LINIAR], "
-              "[SPEEDOMETER_DIGITAL], [NOS_GAUGE], [GEAR] and [SHIFT_ICON] are not drawn",
-              "{hud}:5: warning: [TACHOMETER_GAUGE] is enabled but draws nothing: ArrowColor is 0",
-              "{hud}:8: error: Value is 0 in [TACHOMETER_GAUGE]; the element divides by it",
-              "{hud}:9: error: texture cannot be decoded: {game}/scripts/Gauges/broken.bmp",
-              "{hud}:10: error: 'white' is not a number; ArrowColor keeps its default "
-              "0x00000000: what it colours is not drawn",
-              "{hud}:11: error: 'big' is not a number; ArrowScale becomes 0: the needle is not "
-              "drawn",
-              "{hud}:12: warning: 'Size' is repeated in [TACHOMETER_GAUGE]; the first one, on "
-              "line 7, is used",
-              "{hud}:13: warning: [SPEEDOMETER_DIGITAL] is enabled but draws nothing: Color is "
-              "missing, so 0",
-              "{hud}:17: warning: DigitsMode 3 in [SPEEDOMETER_DIGITAL] is not 0, 1 or 2; every "
-              "digit stands at PositionX",
-              "{hud}:22: warning: Direction 4 in [TACHOMETER_LINIAR] is not 0, 1 or 2; the bar "
-              "fills from the left",
-              "{hud}:23: warning: [NOS_GAUGE] is enabled but its Size is missing; the element is "
-              "drawn 0 units large",
-              "{hud}:26: warning: [SHIFT_ICON] is enabled but draws nothing: Color is missing, "
-              "so 0",
-              "{hud}:29: warning: BlinkMode 7 in [SHIFT_ICON] is not 0, 1 or 2; the icon is never "
-              "drawn",
-              "{hud}:31: error: unknown section [gear]; did you mean [GEAR]?",
-              "{hud}:32: warning: [GEAR] is enabled but draws nothing: Color is missing, so 0",
-              "{hud}:36: error: unknown key 'positionx' in [GEAR]; did you mean 'PositionX'?",
-              "{hud}:37: error: line is neither a [SECTION] header nor key=value",
-              "{hud}:38: error: line is neither a [SECTION] header nor key=value; is a ']' "
-              "missing?",
-              "{hud}:40: error: 'yes' is not a number; Enabled keeps its default 0: the section "
-              "is not drawn",
-          },
-          kMistakes));
+  EXPECT_EQ(Check(kMistakes), Expanded(FindingsOf(kMistakes), kMistakes));
 }
 
 // The order the checker names the unbuilt sections in is the plug-in's:

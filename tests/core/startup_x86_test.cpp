@@ -62,15 +62,15 @@ TEST_F(StartupTest, EachSupportedHostGetsItsEditionsAdapter) {
     const std::type_info& adapter;
   };
   const Case cases[] = {
-      {0x87E926, false, false, typeid(Game::Hazel)},
-      {0x87E926, false, true, typeid(Game::Hazel)},
-      {0x7C4040, false, false, typeid(Game::Cedar)},
-      {0x7C4040, true, false, typeid(Game::Dogwood)},
-      {0x8AEC55, false, false, typeid(Game::Larch)},
-      {0x14082ED, false, true, typeid(Game::Larch)},
-      {0x75BCC7, false, false, typeid(Game::Birch)},
-      {0x670CB5, false, false, typeid(Game::Alder)},
-      {0x828C25, false, false, typeid(Game::Juniper)},
+      {Game::Hazel::kIdentification, false, false, typeid(Game::Hazel)},
+      {Game::Hazel::kIdentification, false, true, typeid(Game::Hazel)},
+      {Game::Cedar::kIdentification, false, false, typeid(Game::Cedar)},
+      {Game::Cedar::kIdentification, true, false, typeid(Game::Dogwood)},
+      {Game::Larch::kIdentification, false, false, typeid(Game::Larch)},
+      {Game::Larch::kSecondIdentification, false, true, typeid(Game::Larch)},
+      {Game::Birch::kIdentification, false, false, typeid(Game::Birch)},
+      {Game::Alder::kIdentification, false, false, typeid(Game::Alder)},
+      {Game::Juniper::kIdentification, false, false, typeid(Game::Juniper)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.identification << " marker " << c.dogwoodMarker
@@ -127,7 +127,7 @@ TEST_F(StartupTest, UnsupportedHostIsRefusedWithNothingStarted) {
 
 TEST_F(StartupTest, OtherNotificationsDoNothing) {
   HostSim sim;
-  sim.PlaceImage(0x87E926);
+  sim.PlaceImage(Game::Hazel::kIdentification);
   for (DWORD reason :
        {DWORD{DLL_THREAD_ATTACH}, DWORD{DLL_THREAD_DETACH}, DWORD{DLL_PROCESS_DETACH}})
     EXPECT_EQ(DllMain(kModule, reason, nullptr), TRUE);

@@ -2,7 +2,7 @@
 // (the HUD, every element, every sprite, every texture cache entry): nothing reaches the game's
 // EndScene, no HUD is left, nor any texture or sprite of the attempt, and the
 // next frame builds the HUD whole. Every C++ allocation of this program goes
-// through the operator new below, which can be told to fail the n-th
+// through the allocation hook below, which can be told to fail the n-th
 // allocation from now. Only the product's own objects are failed: the
 // stand-in's are not made to survive an exception, as Direct3D never throws.
 #include <gtest/gtest.h>
@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <iterator>
-#include <new>
 #include <vector>
 
 #include "config/hud_config.h"
@@ -21,15 +19,13 @@
 #include "core/frame_driver.h"
 #include "hud/hud.h"
 #include "render/texture_cache.h"
-#include "sample_hud.h"
 #include "scripted_game.h"
 #include "standin/control.h"
-#include "support/image_files.h"
+#include "support/allocation_hook.h"
+#include "support/small_art.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::atomic<long> allocations{0};
 // The number of the allocation that fails; 0 for none.
@@ -53,41 +49,12 @@ void* Allocate(std::size_t size) noexcept {
   return block;
 }
 
-// Out of line, so that the optimiser does not take a block of operator new
-// handed to free for a mismatch.
-[[gnu::noinline]] void Free(void* block) noexcept { std::free(block); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
-
-namespace {
-
 class BuildFailure : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WriteSampleGame(folder.path()));
-    // Its art shrunk to a few texels: loading textures is not what is tested.
-    const fs::path hudFolder = fs::path(folder.path()) / "scripts" / "Dashwright";
-    for (const fs::directory_entry& entry : fs::directory_iterator(hudFolder)) {
-      if (entry.path().extension() == ".png" || entry.path().extension() == ".dds") {
-        ASSERT_TRUE(imagefiles::WriteFile(
-            entry.path().string(), imagefiles::PngBytes(imagefiles::Filled(8, 8, 0xC0F0A040))));
-      }
-    }
+    SetAllocationHook(Allocate);
+    // Loading textures is not what is tested.
+    ASSERT_TRUE(WriteSampleGameWithSmallArt(folder.path()));
     standin::SetGameFolder(folder.path());
     // The stand-in's call log is the test's, not the product's.
     standin::SetCallLog(false);

@@ -12,10 +12,9 @@
 #include "core/debug_overlay.h"
 #include "core/frame_driver.h"
 #include "render/texture_cache.h"
-#include "sample_hud.h"
 #include "scripted_game.h"
 #include "standin/control.h"
-#include "support/image_files.h"
+#include "support/small_art.h"
 #include "support/temp_folder.h"
 
 namespace standin {
@@ -44,14 +43,8 @@ class Soak : public testing::TestWithParam<int> {
   // its art shrunk to a few texels (loading textures is not what is tested
   // here), and a copy of it as one car's own HUD.
   void SetUp() override {
-    ASSERT_TRUE(WriteSampleGame(folder.path()));
+    ASSERT_TRUE(WriteSampleGameWithSmallArt(folder.path()));
     const fs::path hudFolder = fs::path(folder.path()) / "scripts" / "Dashwright";
-    for (const fs::directory_entry& entry : fs::directory_iterator(hudFolder)) {
-      if (entry.path().extension() == ".png" || entry.path().extension() == ".dds") {
-        ASSERT_TRUE(imagefiles::WriteFile(
-            entry.path().string(), imagefiles::PngBytes(imagefiles::Filled(8, 8, 0xC0F0A040))));
-      }
-    }
     const fs::path carFolder = fs::path(folder.path()) / "CARS" / "Own" / "Dashwright";
     fs::create_directories(carFolder);
     fs::copy(hudFolder, carFolder,

@@ -1,13 +1,12 @@
 // A steady frame of the full sample HUD allocates nothing: the HUD is built
 // once and kept, and drawing it, timing it, polling the keys and the car and
 // recording the frame's row must not reach the heap. Every C++ allocation
-// of this program goes through the counting operator new below (the product
-// allocates no other way).
+// of this program goes through the counting allocation hook below (the
+// product allocates no other way).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "config/hud_config.h"
@@ -19,6 +18,7 @@
 #include "sample_hud.h"
 #include "scripted_game.h"
 #include "standin/control.h"
+#include "support/allocation_hook.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,25 +30,6 @@ void* Allocate(std::size_t size) noexcept {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
   return std::malloc(size ? size : 1);
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 // Gives its name as the editions' adapters give the host's: written over
 // the frame driver's string, in that string's storage.
@@ -66,6 +47,13 @@ TEST(SteadyFrame, AllocatesNothing) {
   constexpr int kRecordKey = 0x77;
   // Far beyond the 15 characters a string holds in its own storage.
   const std::string longName(63, 'L');
+  SetAllocationHook(Allocate);
+  // The hook sees the program's allocations: one made here is counted.
+  counting = true;
+  int* volatile probe = new int(1);
+  counting = false;
+  delete probe;
+  ASSERT_EQ(allocations.exchange(0), 1);
   TempFolder folder;
   ASSERT_TRUE(WriteSampleGame(folder.path()));
   for (const Case c : {Case{0, ""}, Case{1, "Drifter"}, Case{1, longName.c_str()},

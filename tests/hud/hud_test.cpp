@@ -177,16 +177,8 @@ std::vector<Row> Rows() {
 
 // '#' for each built member, '.' for each null one, in member order.
 std::string Members(const HUD& hud) {
-  const void* members[] = {hud.background,        hud.tachometerGauge,
-                           hud.tachometerDigital, hud.tachometerLiniar,
-                           hud.speedometerGauge,  hud.speedometerDigital,
-                           hud.boostGauge,        hud.nosGauge,
-                           hud.nosLiniar,         hud.speedbreakGauge,
-                           hud.speedbreakLiniar,  hud.gear,
-                           hud.nosCount,          hud.units,
-                           hud.shiftIcon};
   std::string seen;
-  for (const void* member : members) seen += member ? '#' : '.';
+  ForEachElement(hudConfig, [&](const auto&, auto member) { seen += hud.*member ? '#' : '.'; });
   return seen;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/hud_config.h"
+#include "hud/anchoring.h"
 #include "hud/element.h"
 #include "hud/hud.h"
 #include "hud/static.h"
@@ -276,8 +277,10 @@ TEST_F(Anchoring, HoldsEveryAnchorsMarginsAtEveryScreenShape) {
       const auto [left, right] = Span(a.x, shape.width, 40, 15);
       const auto [top, bottom] = Span(a.y, kHeight, 40, 10);
       EXPECT_EQ(Changed(kBackground), (RECT{left, top, right, bottom}));
-      const D3DXVECTOR2 corner = AnchoredCorner(a.anchor, D3DXVECTOR2(80, 80), D3DXVECTOR2(30, 20),
-                                                static_cast<float>(shape.width), kHeight);
+      // Without a global offset the square reaches its box and margin.
+      const D3DXVECTOR2 corner =
+          AnchoredCorner(a.anchor, D3DXVECTOR2(80, 80), D3DXVECTOR2(30, 20), D3DXVECTOR2(110, 100),
+                         static_cast<float>(shape.width), kHeight);
       EXPECT_EQ(corner.x, static_cast<float>(left));
       EXPECT_EQ(corner.y, static_cast<float>(top));
     }

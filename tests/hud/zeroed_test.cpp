@@ -73,15 +73,7 @@ TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
   Dirty<HUD> storage;
   HUD& hud = storage.Make(device);
   EXPECT_EQ(hud.device, device);
-  const void* members[] = {hud.background,        hud.tachometerGauge,
-                           hud.tachometerDigital, hud.tachometerLiniar,
-                           hud.speedometerGauge,  hud.speedometerDigital,
-                           hud.boostGauge,        hud.nosGauge,
-                           hud.nosLiniar,         hud.speedbreakGauge,
-                           hud.speedbreakLiniar,  hud.gear,
-                           hud.nosCount,          hud.units,
-                           hud.shiftIcon};
-  for (const void* member : members) EXPECT_EQ(member, nullptr);
+  ForEachElement(hudConfig, [&](const auto&, auto member) { EXPECT_EQ(hud.*member, nullptr); });
 }
 
 TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {

@@ -1,5 +1,9 @@
 // The stand-in's rasteriser as it was, kept word for word but for its
-// namespace: the pictures of the device's fast paths are held to it.
+// namespace: the pictures of the device's fast paths are held to it. It is
+// a second copy on purpose: a yardstick that called the device's sampling,
+// stages or blends would agree with any fault in them, so it shares nothing
+// with platform/standin/src/d3d9/raster/ but the interface types of
+// rasterizer.h, and it does not change when the device's paths do.
 #include "support/reference_rasterizer.h"
 
 #include <algorithm>

@@ -9,20 +9,12 @@
 
 #include "config/config_keys.h"
 #include "config/game_files.h"
+#include "hud/hud.h"
 #include "spelling.h"
 #include "system.h"
 #include "value_effects.h"
 
 namespace {
-
-constexpr const char* kBuildOrder[] = {"BACKGROUND",          "TACHOMETER_GAUGE",
-                                       "TACHOMETER_DIGITAL",  "TACHOMETER_LINIAR",
-                                       "SPEEDOMETER_DIGITAL", "SPEEDOMETER_GAUGE",
-                                       "BOOST_GAUGE",         "NOS_GAUGE",
-                                       "NOS_LINIAR",          "SPEEDBREAK_GAUGE",
-                                       "SPEEDBREAK_LINIAR",   "GEAR",
-                                       "NOS_COUNT",           "UNITS",
-                                       "SHIFT_ICON"};
 
 // A texture that will not load: the message is held back until it is known
 // whether the build of the HUD ends there.
@@ -247,7 +239,7 @@ void CheckRecord(const char* section, const Record& record, const Context& conte
 void ReportTextureFailures(const HUD_Config& config, const std::vector<TextureFailure>& failures,
                            const Context& context) {
   const TextureFailure* first = nullptr;
-  for (const char* section : kBuildOrder)
+  for (const char* section : BuildOrder())
     for (const TextureFailure& failure : failures)
       if (!first && failure.section == section) first = &failure;
   std::map<std::string, bool> enabled;
@@ -255,7 +247,7 @@ void ReportTextureFailures(const HUD_Config& config, const std::vector<TextureFa
       config, [&](const char* section, const auto& record) { enabled[section] = record.Enabled; });
   std::vector<std::string> unbuilt;
   bool reached = false;
-  for (const char* section : kBuildOrder) {
+  for (const char* section : BuildOrder()) {
     reached = reached || (first && first->section == section);
     if (reached && enabled[section]) unbuilt.push_back(std::string("[") + section + "]");
   }
@@ -272,7 +264,18 @@ void ReportTextureFailures(const HUD_Config& config, const std::vector<TextureFa
 
 }  // namespace
 
-std::span<const char* const> BuildOrder() { return kBuildOrder; }
+std::span<const char* const> BuildOrder() {
+  static const std::vector<const char*> order = [] {
+    std::vector<const char*> names;
+    ForEachElement(hudConfig, [&](const auto& built, auto) {
+      ForEachSection(hudConfig, [&](const char* section, const auto& record) {
+        if (static_cast<const void*>(&record) == &built) names.push_back(section);
+      });
+    });
+    return names;
+  }();
+  return order;
+}
 
 bool CheckHudRecords(const HUD_Config& config, const LineIndex& index, const std::string& file,
                      const GameFolder& game, Report& report) {

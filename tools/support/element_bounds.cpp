@@ -61,23 +61,11 @@ bool DrawElement(HUD_Gauge* gauge) {
 }
 
 bool DrawElementOf(HUD& hud, const void* record) {
-  const HUD_Config& c = hudConfig;
-  if (record == &c.background) return DrawElement(hud.background);
-  if (record == &c.tachometerGauge) return DrawElement(hud.tachometerGauge);
-  if (record == &c.tachometerDigital) return DrawElement(hud.tachometerDigital);
-  if (record == &c.tachometerLiniar) return DrawElement(hud.tachometerLiniar);
-  if (record == &c.speedometerGauge) return DrawElement(hud.speedometerGauge);
-  if (record == &c.speedometerDigital) return DrawElement(hud.speedometerDigital);
-  if (record == &c.nosGauge) return DrawElement(hud.nosGauge);
-  if (record == &c.nosLiniar) return DrawElement(hud.nosLiniar);
-  if (record == &c.boostGauge) return DrawElement(hud.boostGauge);
-  if (record == &c.speedbreakGauge) return DrawElement(hud.speedbreakGauge);
-  if (record == &c.speedbreakLiniar) return DrawElement(hud.speedbreakLiniar);
-  if (record == &c.units) return DrawElement(hud.units);
-  if (record == &c.gear) return DrawElement(hud.gear);
-  if (record == &c.nosCount) return DrawElement(hud.nosCount);
-  if (record == &c.shiftIcon) return DrawElement(hud.shiftIcon);
-  return false;
+  bool drawn = false;
+  ForEachElement(hudConfig, [&](const auto& built, auto member) {
+    if (&built == record) drawn = DrawElement(hud.*member);
+  });
+  return drawn;
 }
 
 struct Matrix {

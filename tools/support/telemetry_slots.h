@@ -1,7 +1,9 @@
 // The player car's telemetry, one row per value that Game::Api gives: its
 // slot, the operation, the name the preview's --set and scripts use, and
-// the field of ScriptedGame that answers it. The preview's names, the
-// scripted game and the tests that call slots by name all read this table.
+// the field of ScriptedGame that answers it, built from the recording's
+// columns (core/recording_columns.h), whose names and operations these are.
+// The preview's names, the scripted game and the tests that call slots by
+// name all read this table.
 #pragma once
 
 #include <array>

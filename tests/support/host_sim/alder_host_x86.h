@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/alder_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct AlderHost {
-  static constexpr uint32_t kIdentification = 0x670CB5;
+  static constexpr uint32_t kIdentification = Game::Alder::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x73636C;
   static constexpr uint32_t kHudFlagsSite = 0x430DBD;
   // Either byte set leaves the host's bit set alone.

@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/birch_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct BirchHost {
-  static constexpr uint32_t kIdentification = 0x75BCC7;
+  static constexpr uint32_t kIdentification = Game::Birch::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x870974;
   static constexpr uint32_t kHudFlagsSite = 0x600595;
   // Either byte set leaves the host's bit set alone.

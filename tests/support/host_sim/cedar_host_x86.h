@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/cedar_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct CedarHost {
-  static constexpr uint32_t kIdentification = 0x7C4040;
+  static constexpr uint32_t kIdentification = Game::Cedar::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x982BDC;
   static constexpr uint32_t kHudFlagsSite = 0x58CA50;
   static constexpr uint32_t kAfterHudFlagsCall = 0x58CA55;

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "game/hazel_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct HazelHost {
-  static constexpr uint32_t kIdentification = 0x87E926;
+  static constexpr uint32_t kIdentification = Game::Hazel::kIdentification;
   static constexpr uint32_t kDevicePointer = 0xAB0ABC;
   static constexpr uint32_t kHudFlagsSite = 0x5E6F7B;
   static constexpr uint32_t kShakeSite = 0x5E6FC6;

@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/juniper_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct JuniperHost {
-  static constexpr uint32_t kIdentification = 0x828C25;
+  static constexpr uint32_t kIdentification = Game::Juniper::kIdentification;
   // Holds the address of the cell where the host keeps its device.
   static constexpr uint32_t kDevicePointerHolder = 0xAC6ED4;
   static constexpr uint32_t kHudFlagsSite = 0x61DDC3;

@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/larch_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 
 namespace hostsim {
 
 struct LarchHost {
-  static constexpr uint32_t kIdentification = 0x8AEC55;
+  static constexpr uint32_t kIdentification = Game::Larch::kIdentification;
   static constexpr uint32_t kDevicePointer = 0xEA0110;
   static constexpr uint32_t kHudFlagsSite = 0x5D5113;
   // The car is in play while the byte is 0, the state is 6 and the int is

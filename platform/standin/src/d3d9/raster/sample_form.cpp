@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "raster_vector.h"
+#include "vector.h"
 
 namespace standin {
 
