@@ -57,7 +57,8 @@ wine_start() {
 wine_stop() {
   [ -n "${wine_display:-}" ] && inroot timeout 30 wineserver -k 2>/dev/null
   [ -n "$wine_xvfb" ] && kill "$wine_xvfb" 2>/dev/null && wait "$wine_xvfb" 2>/dev/null
-  [ -n "${wine_run:-}" ] && rm -rf "$wine_run"
+  # DW_WINE_KEEP=1 keeps the run's folders to look at.
+  [ -n "${wine_run:-}" ] && [ -z "${DW_WINE_KEEP:-}" ] && rm -rf "$wine_run"
 }
 
 # A copy of a game folder inside the root, as a game of ours: the host as
@@ -92,7 +93,7 @@ wine_exe() {
     overrides="d3d9=n;$overrides"
     icd=$wine_lavapipe
   fi
-  inroot env WINEDLLOVERRIDES="$overrides" VK_ICD_FILENAMES="$icd" \
+  inroot env WINEDLLOVERRIDES="$overrides" VK_ICD_FILENAMES="$icd" DXVK_LOG_LEVEL=none \
     sh -c 'cd "$1" && shift && exec timeout -k 5 "$@"' sh "$folder" "$seconds" wine "$program" "$@"
 }
 

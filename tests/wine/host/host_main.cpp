@@ -115,13 +115,14 @@ bool ReadBack(IDirect3DDevice9* device, imaging::Picture& picture) {
   return ok;
 }
 
-// Down and up, as a keyboard sends them; the plug-in polls the key's state.
-void PressKey(WORD key) {
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
+// A key goes down before one frame and up before the next, as a player's
+// finger would; the plug-in polls the key's state.
+void SendKey(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof(INPUT));
 }
 
 void PumpMessages() {
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
 
   if (!options.noPlugin) {
     const std::string plugin = folder + "scripts\\Dashwright.asi";
-    if (!LoadLibraryA(plugin.c_str()))
+    // An unknown program's plug-in refuses to load, after its message.
+    if (!LoadLibraryA(plugin.c_str()) && story)
       return Fail("cannot load " + plugin + " (error " + std::to_string(GetLastError()) + ")");
     char loaded[MAX_PATH] = {};
     if (HMODULE d3d9 = GetModuleHandleA("d3d9.dll")) GetModuleFileNameA(d3d9, loaded, MAX_PATH);
@@ -221,8 +223,11 @@ int main(int argc, char** argv) {
     if (frame == options.publish + 1)
       std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(host.devicePointer))
           .store(DeviceAddress(device));
+    AtFrame(options.keys, frame - 1, [](const std::string& key) {
+      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), true);
+    });
     AtFrame(options.keys, frame, [](const std::string& key) {
-      PressKey(static_cast<WORD>(std::stoul(key, nullptr, 0)));
+      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
     });
     AtFrame(options.saves, frame, [&](const std::string& spec) {
       if (!Save(folder, spec)) failed = Fail("cannot save " + spec) != 0;
