@@ -6,7 +6,9 @@
 # frame is held against dashwright-preview's picture of the same game folder
 # and telemetry within a bound that names what may differ.
 #
-#   sh tests/wine/run.sh [STORY...]     ends "wine: N passed, N failed"
+#   sh tests/wine/run.sh [editions|stories|checks]...
+#
+# ends with "wine: N passed, N failed".
 #
 # Needs the win32 build (the plug-in, the host, the checker) and the native
 # build's art tool, preview and checker (DW_NATIVE_BUILD, build/native).
@@ -201,9 +203,38 @@ stories() {
   fi
 }
 
-for runtime in wine dxvk; do
-  editions "$runtime"
-  stories "$runtime"
+# The checker's Windows build under Wine says exactly what the native one
+# says, and exits as it does, on every example HUD and on a folder of
+# mistakes.
+checks() {
+  story_dir check
+  cp -r "$wine_clone/docs/examples/." "$out/" &&
+    cp -r "$wine_clone/tests/fixtures/config/check/mistakes" "$out/mistakes" &&
+    cp "$wine_win32/tools/check/dashwright-check.exe" "$out/" || { bad "checker" "cannot copy"; return; }
+  for example in $(ls "$out" | grep -v '\.exe$'); do
+    [ -d "$out/$example" ] || continue
+    expected=$(cd "$out" && "$checker" "$example" 2>&1; echo "status $?")
+    wine_exe "$limit" wine "${out#"$wine_root"}" dashwright-check.exe "$example" >"$out/$example.txt" 2>&1
+    status=$?
+    # It names files by their full Windows path: only that form is undone.
+    prefix=$(wine_path "${out#"$wine_root"}/" | sed 's/\\/\\\\/g')
+    got=$(tr -d '\r' <"$out/$example.txt" | sed -E "s#$prefix##g; :a; s#([A-Za-z0-9_.-]+)\\\\#\\1/#; ta"
+          echo "status $status")
+    if [ "$got" = "$expected" ]; then
+      ok "dashwright-check.exe under Wine on $example ($(echo "$expected" | wc -l) lines)"
+    else
+      bad "dashwright-check.exe under Wine on $example" "$(printf '%s\n' "$expected" "$got" | sort | uniq -u | head -n 4)"
+    fi
+  done
+}
+
+parts=${*:-editions stories checks}
+for part in $parts; do
+  case $part in
+    editions | stories) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
+    checks) checks ;;
+    *) bad "$part" "no such part (editions, stories, checks)" ;;
+  esac
 done
 
 echo "wine: stage took $(($(date +%s) - begun)) s"
