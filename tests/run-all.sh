@@ -101,10 +101,21 @@ studio() {
   failed=$((failed + ${summary#* }))
 }
 
+# The shipped plug-in in real Windows runtimes (tests/wine/run.sh, after the
+# native and win32 builds, whose tools it runs), ending "wine: N passed, N failed".
+wine_stage() {
+  timeout -k 10 600 sh tests/wine/run.sh >"$log/wine.txt" 2>&1
+  grep -v "^ok: " "$log/wine.txt" | tail -n 40
+  summary=$(sed -n 's/^wine: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log/wine.txt" | tail -n 1)
+  [ -n "$summary" ] || summary="0 1"
+  passed=$((passed + ${summary% *}))
+  failed=$((failed + ${summary#* }))
+}
+
 # win32 comes before i386: the i386 suite runs the Dashwright.asi it builds.
 default="native win32 i386"
 [ -f tests/fuzz/CMakeLists.txt ] && default="$default fuzz"
-default="$default studio"
+default="$default studio wine"
 # With the win32 build in this run, the i386 suite must find the plug-in it
 # built: a missing Dashwright.asi fails the PE host tests instead of
 # skipping them.
@@ -114,6 +125,10 @@ esac
 for preset in ${PRESETS:-$default}; do
   if [ "$preset" = studio ]; then
     studio
+    continue
+  fi
+  if [ "$preset" = wine ]; then
+    wine_stage
     continue
   fi
   suite "$preset"

@@ -1,11 +1,12 @@
 """Two PNG pictures held against each other, for the Wine stage.
 
-    python3 pictures.py A.png B.png MAX_DIFFERING MAX_DIFFERENCE
+    python3 pictures.py A.png B.png STEP MAX_PIXELS
 
-prints "differing=N largest=D box=X0,Y0-X1,Y1" (the box around the pixels
-that differ at all) and exits 1 when more than MAX_DIFFERING pixels differ
-by more than 1 in a channel or any channel differs by more than
-MAX_DIFFERENCE, 2 when the pictures cannot be read or differ in size.
+prints "differing=N over=M largest=D box=X0,Y0-X1,Y1": N pixels differ by
+more than 1 in a channel, M by more than STEP, D is the largest difference
+and the box holds every pixel that differs at all. Exits 1 when more than
+MAX_PIXELS pixels differ by more than STEP, 2 when the pictures cannot be
+read or differ in size.
 """
 import struct
 import sys
@@ -68,7 +69,8 @@ def main():
     if (wa, ha) != (wb, hb):
         print("pictures: %dx%d against %dx%d" % (wa, ha, wb, hb))
         return 2
-    differing, largest = 0, 0
+    step = int(sys.argv[3])
+    differing, over, largest = 0, 0, 0
     box = [wa, ha, -1, -1]
     for y in range(ha):
         ra, rb = a[y], b[y]
@@ -80,8 +82,9 @@ def main():
                 box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
                 largest = max(largest, d)
                 differing += d > 1
-    print("differing=%d largest=%d box=%d,%d-%d,%d" % (differing, largest, *box))
-    return 0 if differing <= int(sys.argv[3]) and largest <= int(sys.argv[4]) else 1
+                over += d > step
+    print("differing=%d over=%d largest=%d box=%d,%d-%d,%d" % (differing, over, largest, *box))
+    return 0 if over <= int(sys.argv[4]) else 1
 
 
 sys.exit(main())

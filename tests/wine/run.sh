@@ -68,11 +68,11 @@ host() {
 # The Windows path of a file in the story's folder.
 at() { wine_path "${out#"$wine_root"}/$1"; }
 
-# held NAME A.png B.png MAX_DIFFERING MAX_DIFFERENCE: one picture against
-# another, the counts reported either way.
+# held NAME A.png B.png STEP MAX_PIXELS: one picture against another, the
+# counts reported either way (pictures.py).
 held() {
   result=$($compare "$2" "$3" "$4" "$5")
-  if [ $? -eq 0 ]; then ok "$1 ($result)"; else bad "$1" "$result, bound $4 pixels, $5"; fi
+  if [ $? -eq 0 ]; then ok "$1 ($result)"; else bad "$1" "$result, bound $5 pixels over $4"; fi
 }
 
 # The newest recording of a game folder, or nothing.
@@ -80,16 +80,17 @@ recording() { ls -t "$1"/scripts/Dashwright-recordings/*.csv 2>/dev/null | grep 
 
 # What may differ from the stand-in's picture: real rasterisers filter the
 # backdrop's and the HUD's scaled textures and round their edges on their
-# own (the hills, the road's lines, the gauges' rims, needles and digits);
-# Wine's d3d9 also draws the large magnified shade behind the gauges
-# lighter than DXVK and the stand-in. Bounds: pixels off by more than one
-# step, and the largest step, at 640x360.
-bound_pixels_wine=20000 bound_step_wine=120
-bound_pixels_dxvk=20000 bound_step_dxvk=120
+# own: the hills, the road's lines, the rings of the gauges' shade, the
+# rims, the needles' and digits' edges. Those differ by small steps, most
+# by less than a fifth of the range; a needle 500 r/min off, another HUD or
+# a HUD at another size differs in hundreds to thousands of pixels by more.
+# Bound: at 640x360, at most 250 pixels off by more than 48 in a channel
+# (measured: at most 150 on either runtime).
+step=48
+pixels=250
 
 editions() {
   runtime=$1
-  eval "pixels=\$bound_pixels_$runtime step=\$bound_step_$runtime"
   for edition in Hazel:3100 Cedar:4200 Dogwood:5300 Juniper:6150 Larch:5400 Alder:3300 Birch:4100; do
     rpm=${edition#*:} edition=${edition%:*}
     story="$runtime: $edition starts and draws the default HUD"
@@ -102,7 +103,7 @@ editions() {
     if ! grep -q "^$rpm," "$csv"; then bad "$story" "the recording's rows lack rpm $rpm"; continue; fi
     "$preview" --game "$base" --size 640x360 --script "$csv" --out "$out/preview.png" >/dev/null ||
       { bad "$story" "dashwright-preview failed"; continue; }
-    held "$story" "$out/frame.png" "$out/preview.png" "$pixels" "$step"
+    held "$story" "$out/frame.png" "$out/preview.png" "$step" "$pixels"
   done
 }
 
@@ -126,7 +127,7 @@ against() {
   [ -n "$csv" ] || { bad "$story" "no recording"; return; }
   "$preview" --game "$folder" --size 640x360 --script "$csv" --frames $((frame - 1)) "$@" \
     --out "$out/preview-$frame.png" >/dev/null || { bad "$story" "dashwright-preview failed"; return; }
-  held "$story" "$picture" "$out/preview-$frame.png" "$pixels" "$step"
+  held "$story" "$picture" "$out/preview-$frame.png" "$step" "$pixels"
 }
 
 # The same game folder with a smaller HUD in the settings' place.
@@ -143,7 +144,6 @@ sed -i 's/^AutoReload=.*/AutoReload=1/' "$smaller/scripts/Dashwright.ini"
 
 stories() {
   runtime=$1
-  eval "pixels=\$bound_pixels_$runtime step=\$bound_step_$runtime"
 
   story_dir "reload-$runtime"
   drive "$runtime" "$base" 60 --save "20=scripts\\Dashwright.ini<scripts\\Dashwright-smaller.ini" \
@@ -157,7 +157,7 @@ stories() {
   "$preview" --game "$base" --size 480x270 --script "$csv" --frames 59 --out "$out/preview-480.png" \
     >/dev/null 2>&1
   held "$runtime: after a reset to 480x270 the HUD is rebuilt at that size" "$out/after.png" \
-    "$out/preview-480.png" "$pixels" "$step"
+    "$out/preview-480.png" "$step" "$pixels"
 
   story_dir "car-$runtime"
   drive "$runtime" "$base" 40 --set car=Example --out "$(at frame.png)"

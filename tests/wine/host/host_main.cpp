@@ -150,6 +150,15 @@ void AtFrame(const std::vector<Timed>& list, int frame, F each) {
     if (timed.frame == frame) each(timed.value);
 }
 
+// Without waiting for the loader: the plug-in's threads, or a refused
+// plug-in's load, may still hold it.
+[[noreturn]] void Leave(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(status));
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -199,7 +208,7 @@ int main(int argc, char** argv) {
     std::printf("d3d9: %s\n", loaded);
   }
   winhost::SettleMessageBoxes(2000);
-  if (!story) return winhost::UnexpectedMessageBoxes() ? 3 : 0;
+  if (!story) Leave(winhost::UnexpectedMessageBoxes() ? 3 : 0);
 
   HWND window = MakeWindow(options.width, options.height);
   if (!window) return Fail("cannot make the window");
@@ -302,9 +311,5 @@ int main(int argc, char** argv) {
   device->Release();
   d3d->Release();
   DestroyWindow(window);
-  std::fflush(stdout);
-  if (winhost::UnexpectedMessageBoxes()) return 3;
-  // The plug-in's threads may still hold the loader: leave without waiting.
-  TerminateProcess(GetCurrentProcess(), failed ? 1 : 0);
-  return failed ? 1 : 0;
+  Leave(winhost::UnexpectedMessageBoxes() ? 3 : failed ? 1 : 0);
 }
