@@ -82,12 +82,12 @@ recording() { ls -t "$1"/scripts/Dashwright-recordings/*.csv 2>/dev/null | grep 
 # backdrop's and the HUD's scaled textures and round their edges on their
 # own: the hills, the road's lines, the rings of the gauges' shade, the
 # rims, the needles' and digits' edges. Those differ by small steps, most
-# by less than a fifth of the range; a needle 500 r/min off, another HUD or
-# a HUD at another size differs in hundreds to thousands of pixels by more.
-# Bound: at 640x360, at most 250 pixels off by more than 48 in a channel
-# (measured: at most 150 on either runtime).
-step=48
-pixels=250
+# by less than a quarter of the range; a needle 500 r/min off differs in
+# 320 pixels by more, another HUD or a HUD at another size in thousands.
+# Bound: at 640x360, at most 150 pixels off by more than 64 in a channel
+# (measured: at most 73 on either runtime, most frames under 35).
+step=64
+pixels=150
 
 editions() {
   runtime=$1
@@ -196,10 +196,10 @@ stories() {
   drive "$runtime" "$base" 40 --script "$(at script.csv)"
   rows=$(awk -F, 'NR > 1 { n++; if ($1 != 2000 + 37 * (n + 1) || $17 != "Example" || $18 + 0 <= 0) bad++ }
                   END { print n + 0, bad + 0 }' "${csv:-/dev/null}")
-  if [ "${rows% *}" -eq 38 ] && [ "${rows#* }" -eq 0 ]; then
+  if [ "$status" -eq 0 ] && [ "${rows% *}" -eq 38 ] && [ "${rows#* }" -eq 0 ]; then
     ok "$runtime: a recording holds each frame's values row by row"
   else
-    bad "$runtime: a recording holds each frame's values row by row" "rows, wrong rows: $rows"
+    bad "$runtime: a recording holds each frame's values row by row" "host status $status; rows, wrong rows: $rows"
   fi
 }
 
