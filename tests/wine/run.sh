@@ -22,7 +22,7 @@ preview=$native/tools/preview/dashwright-preview
 checker=$native/tools/check/dashwright-check
 compare="python3 $wine_clone/tests/wine/pictures.py"
 # One Windows program's deadline; the stage's own is the sum of its stories.
-limit=${DW_WINE_TIMEOUT:-60}
+limit=${DW_WINE_TIMEOUT:-30}
 passed=0
 failed=0
 begun=$(date +%s)
@@ -142,6 +142,10 @@ sed 's/^AutoReload=.*/AutoReload=1/' "$smaller/scripts/Dashwright.ini" \
   >"$autoreload/scripts/Dashwright-smaller.ini"
 sed -i 's/^AutoReload=.*/AutoReload=1/' "$smaller/scripts/Dashwright.ini"
 
+extended=$wine_run/extended
+cp -r "$base" "$extended"
+cp "$wine_win32/tests/wine/host/dashwright-wine-extension.asi" "$extended/scripts/"
+
 stories() {
   runtime=$1
 
@@ -165,6 +169,22 @@ stories() {
     against "$runtime: the car's own HUD" "$out/frame.png" 40 "$base"
   else
     bad "$runtime: the car's own HUD" "the recording does not name the car"
+  fi
+
+  # A second plug-in's code runs around every frame, at the reset and on
+  # the window's key messages, and it is told the game's window.
+  story_dir "extension-$runtime"
+  host "$runtime" "$extended" --edition Hazel --size 640x360 --frame-ms 20 --frames 60 \
+    --load dashwright-wine-extension.asi --reset 40=480x270 --key 30=0x41
+  report=$(grep "^extension: " "$out/host.txt")
+  own=$(sed -n 's/^window: //p' "$out/host.txt")
+  counts=$(echo "$report" | sed -n 's/.*registered=1 begin=\([0-9]*\) end=\([0-9]*\) before=1 after=1 keys=\([0-9]*\) window=\(.*\)$/\1 \2 \3 \4/p')
+  set -- $counts
+  if [ "$status" -eq 0 ] && [ $# -eq 4 ] && [ "$1" -ge 10 ] && [ "$2" -ge 10 ] &&
+     [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ] && [ "$4" = "$own" ]; then
+    ok "$runtime: a second plug-in's code runs through the exports ($report)"
+  else
+    bad "$runtime: a second plug-in's code runs through the exports" "status $status: ${report:-no report}, window $own"
   fi
 
   story_dir "autoreload-$runtime"

@@ -69,7 +69,12 @@ HWND MakeWindow(unsigned width, unsigned height) {
   HWND window = CreateWindowA("DashwrightWineHost", "Dashwright host", WS_OVERLAPPEDWINDOW, 0, 0,
                               rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                               windowClass.hInstance, nullptr);
-  if (window) ShowWindow(window, SW_SHOW);
+  if (window) {
+    ShowWindow(window, SW_SHOW);
+    // The keyboard's messages go to the window with the focus.
+    SetForegroundWindow(window);
+    SetFocus(window);
+  }
   return window;
 }
 
@@ -117,12 +122,16 @@ bool ReadBack(IDirect3DDevice9* device, imaging::Picture& picture) {
 
 // A key goes down before one frame and up before the next, as a player's
 // finger would; the plug-in polls the key's state.
-void SendKey(WORD key, bool up) {
+// Without a window manager the X server gives the window no keyboard focus,
+// so the window gets the key's message as the keyboard would have sent it.
+void SendKey(HWND window, WORD key, bool up) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key;
   input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
   SendInput(1, &input, sizeof(INPUT));
+  if (GetFocus() != window)
+    PostMessageA(window, up ? WM_KEYUP : WM_KEYDOWN, key, up ? 0xC0000001 : 1);
 }
 
 void PumpMessages() {
@@ -203,6 +212,9 @@ int main(int argc, char** argv) {
     // An unknown program's plug-in refuses to load, after its message.
     if (!LoadLibraryA(plugin.c_str()) && story)
       return Fail("cannot load " + plugin + " (error " + std::to_string(GetLastError()) + ")");
+    for (const std::string& name : options.extensions)
+      if (!LoadLibraryA((folder + "scripts\\" + name).c_str()))
+        return Fail("cannot load scripts\\" + name);
     char loaded[MAX_PATH] = {};
     if (HMODULE d3d9 = GetModuleHandleA("d3d9.dll")) GetModuleFileNameA(d3d9, loaded, MAX_PATH);
     std::printf("d3d9: %s\n", loaded);
@@ -232,11 +244,11 @@ int main(int argc, char** argv) {
     if (frame == options.publish + 1)
       std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(host.devicePointer))
           .store(DeviceAddress(device));
-    AtFrame(options.keys, frame - 1, [](const std::string& key) {
-      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), true);
+    AtFrame(options.keys, frame - 1, [&](const std::string& key) {
+      SendKey(window, static_cast<WORD>(std::stoul(key, nullptr, 0)), true);
     });
-    AtFrame(options.keys, frame, [](const std::string& key) {
-      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
+    AtFrame(options.keys, frame, [&](const std::string& key) {
+      SendKey(window, static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
     });
     AtFrame(options.saves, frame, [&](const std::string& spec) {
       if (!Save(folder, spec)) failed = Fail("cannot save " + spec) != 0;
@@ -306,6 +318,15 @@ int main(int argc, char** argv) {
                 Median(std::vector<double>(frameMs.begin() + skip, frameMs.end())),
                 frameMs.size() - skip);
   }
+  for (const std::string& name : options.extensions) {
+    using Report = const char* (*)();
+    HMODULE extension = GetModuleHandleA(name.c_str());
+    if (auto report = extension ? reinterpret_cast<Report>(reinterpret_cast<void*>(
+                                      GetProcAddress(extension, "ExtensionReport")))
+                                : nullptr)
+      std::printf("%s\n", report());
+  }
+  std::printf("window: %p\n", static_cast<void*>(window));
   winhost::SettleMessageBoxes(1000);
   backdrop.reset();
   device->Release();

@@ -144,6 +144,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       list.push_back(timed);
     } else if (option == "--frame-ms") {
       ok = Whole(value, options.frameMs) && options.frameMs >= 0 && options.frameMs <= 1000;
+    } else if (option == "--load") {
+      options.extensions.push_back(value);
     } else if (option == "--expect") {
       options.expected.push_back(value);
     } else if (option == "--no-plugin") {

@@ -9,6 +9,7 @@
 //   --save FRAME=TO<FROM the game folder's file TO rewritten with FROM's bytes
 //   --frame-ms MS        each frame takes at least MS milliseconds
 //   --expect TEXT        a message box with this text is expected
+//   --load NAME          scripts\NAME loaded after the plug-in, as a second one
 //   --no-plugin          the game without the plug-in
 //   --times              prints the median time of a frame, Clear to Present
 // Frames are numbered from 1.
@@ -41,7 +42,7 @@ struct HostOptions {
   std::string d3d9;
   int publish = 3;
   std::vector<Timed> keys, resets, shots, saves;
-  std::vector<std::string> expected;
+  std::vector<std::string> expected, extensions;
   int frameMs = 0;
   bool noPlugin = false;
   bool times = false;

@@ -43,7 +43,10 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param) {
   return FALSE;
 }
 
+HANDLE running = nullptr;
+
 DWORD WINAPI Watch(void*) {
+  SetEvent(running);
   for (;;) {
     Found found;
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found));
@@ -68,7 +71,11 @@ DWORD WINAPI Watch(void*) {
 
 void WatchMessageBoxes(const std::vector<std::string>& expected) {
   expectedTexts = expected;
+  running = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
+  // A thread that has not started yet needs the loader lock to start: the
+  // plug-in's box would wait for it under that lock for ever.
+  WaitForSingleObject(running, 10000);
 }
 
 int UnexpectedMessageBoxes() { return unexpected; }
