@@ -159,6 +159,36 @@ void AtFrame(const std::vector<Timed>& list, int frame, F each) {
     if (timed.frame == frame) each(timed.value);
 }
 
+// Draw calls counted by wrapping the device's four draw methods in its
+// method table (DrawPrimitive, DrawIndexedPrimitive and their UP forms).
+std::atomic<int> draws{0};
+constexpr int kFirstDraw = 81, kDraws = 4;
+void* drawMethods[kDraws];
+
+template <int N, typename... A>
+HRESULT __stdcall CountDraw(IDirect3DDevice9* device, A... arguments) {
+  ++draws;
+  return reinterpret_cast<HRESULT(__stdcall*)(IDirect3DDevice9*, A...)>(drawMethods[N])(
+      device, arguments...);
+}
+
+void CountDraws(IDirect3DDevice9* device) {
+  void** table = *reinterpret_cast<void***>(device);
+  void* counters[kDraws] = {
+      reinterpret_cast<void*>(&CountDraw<0, D3DPRIMITIVETYPE, UINT, UINT>),
+      reinterpret_cast<void*>(&CountDraw<1, D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT>),
+      reinterpret_cast<void*>(&CountDraw<2, D3DPRIMITIVETYPE, UINT, const void*, UINT>),
+      reinterpret_cast<void*>(&CountDraw<3, D3DPRIMITIVETYPE, UINT, UINT, UINT, const void*,
+                                         D3DFORMAT, const void*, UINT>)};
+  DWORD previous;
+  VirtualProtect(table + kFirstDraw, kDraws * sizeof(void*), PAGE_READWRITE, &previous);
+  for (int i = 0; i < kDraws; ++i) {
+    drawMethods[i] = table[kFirstDraw + i];
+    table[kFirstDraw + i] = counters[i];
+  }
+  VirtualProtect(table + kFirstDraw, kDraws * sizeof(void*), previous, &previous);
+}
+
 // Without waiting for the loader: the plug-in's threads, or a refused
 // plug-in's load, may still hold it.
 [[noreturn]] void Leave(int status) {
@@ -232,6 +262,8 @@ int main(int argc, char** argv) {
                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
   if (FAILED(made)) return Fail("CreateDevice failed: " + std::to_string(made));
   auto backdrop = std::make_unique<BackdropSprite>(device);
+  if (options.times) CountDraws(device);
+  std::vector<double> frameDraws;
 
   std::vector<double> frameMs;
   LARGE_INTEGER frequency;
@@ -283,6 +315,7 @@ int main(int argc, char** argv) {
     host.passHudFlags();
 
     LARGE_INTEGER begin, end;
+    draws = 0;
     QueryPerformanceCounter(&begin);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     device->BeginScene();
@@ -304,6 +337,7 @@ int main(int argc, char** argv) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     QueryPerformanceCounter(&end);
     frameMs.push_back(1000.0 * (end.QuadPart - begin.QuadPart) / frequency.QuadPart);
+    frameDraws.push_back(draws);
     while (options.frameMs && GetTickCount() - started < static_cast<DWORD>(options.frameMs)) {
       PumpMessages();
       Sleep(1);
@@ -317,6 +351,8 @@ int main(int argc, char** argv) {
     std::printf("frame: %.3f ms median of %zu\n",
                 Median(std::vector<double>(frameMs.begin() + skip, frameMs.end())),
                 frameMs.size() - skip);
+    std::printf("draws: %.0f a frame, median, the backdrop's one included\n",
+                Median(std::vector<double>(frameDraws.begin() + skip, frameDraws.end())));
   }
   for (const std::string& name : options.extensions) {
     using Report = const char* (*)();

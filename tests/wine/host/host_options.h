@@ -11,7 +11,8 @@
 //   --expect TEXT        a message box with this text is expected
 //   --load NAME          scripts\NAME loaded after the plug-in, as a second one
 //   --no-plugin          the game without the plug-in
-//   --times              prints the median time of a frame, Clear to Present
+//   --times              prints the median time of a frame, Clear to Present,
+//                        and the median number of draw calls in it
 // Frames are numbered from 1.
 #pragma once
 
