@@ -96,7 +96,7 @@ editions() {
     story="$runtime: $edition starts and draws the default HUD"
     story_dir "$edition-$runtime"
     host "$runtime" "$base" --edition "$edition" --size 640x360 \
-      --set rpm="$rpm" --frames 60 --frame-ms 20 --key 20=0x77 --key 58=0x77 --out "$(at frame.png)"
+      --set rpm="$rpm" --frames 90 --frame-ms 20 --key 20=0x77 --key 88=0x77 --out "$(at frame.png)"
     if [ "$status" -ne 0 ]; then bad "$story" "host status $status: $(tail -n 3 "$out/host.txt")"; continue; fi
     csv=$(recording "$game")
     if [ -z "$csv" ]; then bad "$story" "no recording"; continue; fi
