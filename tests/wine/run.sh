@@ -81,7 +81,9 @@ recording() { ls -t "$1"/scripts/Dashwright-recordings/*.csv 2>/dev/null | grep 
 # What may differ from the stand-in's picture: real rasterisers filter the
 # backdrop's and the HUD's scaled textures and round their edges on their
 # own: the hills, the road's lines, the rings of the gauges' shade, the
-# rims, the needles' and digits' edges. Those differ by small steps, most
+# rims, the needles' and digits' edges. Even the backdrop, drawn texel for
+# texel, takes about an eighth of each neighbour at every sharp edge on
+# both runtimes, where the stand-in copies the texel. Those differ by small steps, most
 # by less than a quarter of the range; a needle 500 r/min off differs in
 # 320 pixels by more, another HUD or a HUD at another size in thousands.
 # Bound: at 640x360, at most 150 pixels off by more than 64 in a channel

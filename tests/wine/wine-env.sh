@@ -32,8 +32,10 @@ wine_enter() {
   trap 'exit 1' INT TERM HUP
 }
 
+# A command in the root, exec'd: call it in a subshell, "(inroot ...)", so
+# that the subshell's process is the command's, to stop if need be.
 inroot() {
-  chroot "$wine_root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 WINEPREFIX=/opt/prefix \
+  exec chroot "$wine_root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 WINEPREFIX=/opt/prefix \
     WINEDEBUG=-all DISPLAY=":${wine_display:-0}" XDG_RUNTIME_DIR=/tmp "$@"
 }
 
@@ -51,11 +53,14 @@ wine_start() {
     sleep 0.1
   done
   [ -n "$wine_display" ] || { echo "wine: Xvfb did not start: $(tail -n 1 "$wine_run/xvfb.log")" >&2; exit 1; }
-  inroot timeout 30 wineserver -p 8>&- || { echo "wine: wineserver did not start" >&2; exit 1; }
+  (inroot timeout 30 wineserver -p 8>&-) || { echo "wine: wineserver did not start" >&2; exit 1; }
 }
 
 wine_stop() {
-  [ -n "${wine_display:-}" ] && inroot timeout 30 wineserver -k 2>/dev/null
+  # A program still running (the stage was stopped) goes first, then
+  # everything the wineserver knows, then the X server.
+  [ -n "${wine_child:-}" ] && kill "$wine_child" 2>/dev/null && wait "$wine_child" 2>/dev/null
+  [ -n "${wine_display:-}" ] && (inroot timeout 30 wineserver -k 2>/dev/null)
   [ -n "$wine_xvfb" ] && kill "$wine_xvfb" 2>/dev/null && wait "$wine_xvfb" 2>/dev/null
   # DW_WINE_KEEP=1 keeps the run's folders to look at.
   [ -n "${wine_run:-}" ] && [ -z "${DW_WINE_KEEP:-}" ] && rm -rf "$wine_run"
@@ -93,8 +98,15 @@ wine_exe() {
     overrides="d3d9=n;$overrides"
     icd=$wine_lavapipe
   fi
-  inroot env WINEDLLOVERRIDES="$overrides" VK_ICD_FILENAMES="$icd" DXVK_LOG_LEVEL=none \
-    sh -c 'cd "$1" && shift && exec timeout -k 5 "$@"' sh "$folder" "$seconds" wine "$program" "$@"
+  # In the background, so that a signal to the stage is taken at once
+  # rather than when the program ends.
+  (inroot env WINEDLLOVERRIDES="$overrides" VK_ICD_FILENAMES="$icd" DXVK_LOG_LEVEL=none \
+    sh -c 'cd "$1" && shift && exec timeout -k 5 "$@"' sh "$folder" "$seconds" wine "$program" "$@") &
+  wine_child=$!
+  wait "$wine_child"
+  set -- $?
+  wine_child=
+  return "$1"
 }
 
 # The Windows path of a file inside the root.
