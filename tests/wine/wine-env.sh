@@ -24,7 +24,8 @@ wine_enter() {
   }
   # One run at a time in the prefix.
   exec 8>"$wine_cache/.prefix-lock"
-  flock -w 600 8 || { echo "wine: the prefix stayed locked for 10 minutes" >&2; exit 1; }
+  # Only this shell holds the lock: what it starts gets the descriptor closed.
+  flock -w 120 8 || { echo "wine: the prefix stayed locked for 2 minutes: $wine_cache/.prefix-lock" >&2; exit 1; }
   wine_run=$(mktemp -d "$wine_root/tmp/dashwright.XXXXXX")
   wine_inner=${wine_run#"$wine_root"}
   wine_xvfb=
@@ -101,7 +102,8 @@ wine_exe() {
   # In the background, so that a signal to the stage is taken at once
   # rather than when the program ends.
   (inroot env WINEDLLOVERRIDES="$overrides" VK_ICD_FILENAMES="$icd" DXVK_LOG_LEVEL=none \
-    sh -c 'cd "$1" && shift && exec timeout -k 5 "$@"' sh "$folder" "$seconds" wine "$program" "$@") &
+    sh -c 'cd "$1" && shift && exec timeout -k 5 "$@"' sh "$folder" "$seconds" wine "$program" "$@" \
+    8>&-) &
   wine_child=$!
   wait "$wine_child"
   set -- $?
