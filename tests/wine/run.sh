@@ -176,11 +176,11 @@ stories() {
   # A second plug-in's code runs around every frame, at the reset and on
   # the window's key messages, and it is told the game's window.
   story_dir "extension-$runtime"
-  host "$runtime" "$extended" --edition Hazel --size 640x360 --frame-ms 20 --frames 60 \
-    --load dashwright-wine-extension.asi --reset 40=480x270 --key 30=0x41
+  host "$runtime" "$extended" --edition Hazel --size 640x360 --frame-ms 20 --frames 90 \
+    --load dashwright-wine-extension.asi --key 80=0x41 --reset 85=480x270
   report=$(grep "^extension: " "$out/host.txt")
   own=$(sed -n 's/^window: //p' "$out/host.txt")
-  counts=$(echo "$report" | sed -n 's/.*registered=1 begin=\([0-9]*\) end=\([0-9]*\) before=1 after=1 keys=\([0-9]*\) window=\(.*\)$/\1 \2 \3 \4/p')
+  counts=$(echo "$report" | sed -n 's/.*registered=1 begin=\([0-9]*\) end=\([0-9]*\) before=1 after=1 keys=\(1\) window=\(.*\)$/\1 \2 \3 \4/p')
   set -- $counts
   if [ "$status" -eq 0 ] && [ $# -eq 4 ] && [ "$1" -ge 10 ] && [ "$2" -ge 10 ] &&
      [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ] && [ "$4" = "$own" ]; then

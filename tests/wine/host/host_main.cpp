@@ -122,16 +122,12 @@ bool ReadBack(IDirect3DDevice9* device, imaging::Picture& picture) {
 
 // A key goes down before one frame and up before the next, as a player's
 // finger would; the plug-in polls the key's state.
-// Without a window manager the X server gives the window no keyboard focus,
-// so the window gets the key's message as the keyboard would have sent it.
-void SendKey(HWND window, WORD key, bool up) {
+void SendKey(WORD key, bool up) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key;
   input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
   SendInput(1, &input, sizeof(INPUT));
-  if (GetFocus() != window)
-    PostMessageA(window, up ? WM_KEYUP : WM_KEYDOWN, key, up ? 0xC0000001 : 1);
 }
 
 void PumpMessages() {
@@ -277,10 +273,10 @@ int main(int argc, char** argv) {
       std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(host.devicePointer))
           .store(DeviceAddress(device));
     AtFrame(options.keys, frame - 1, [&](const std::string& key) {
-      SendKey(window, static_cast<WORD>(std::stoul(key, nullptr, 0)), true);
+      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), true);
     });
     AtFrame(options.keys, frame, [&](const std::string& key) {
-      SendKey(window, static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
+      SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
     });
     AtFrame(options.saves, frame, [&](const std::string& spec) {
       if (!Save(folder, spec)) failed = Fail("cannot save " + spec) != 0;
