@@ -27,6 +27,9 @@ have_cmd cmark-gfm || need="$need cmark-gfm"
 have_cmd emcc || need="$need emscripten"
 have_cmd node || need="$need nodejs"
 have_cmd chromium || need="$need chromium"
+# The Wine stage makes its Windows runtimes in a root of their own
+# (tests/wine/setup.sh).
+[ -x /usr/sbin/debootstrap ] || need="$need debootstrap"
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" != 0 ]; then
   echo "missing packages:$need (run as root, or install them with apt-get)" >&2

@@ -106,7 +106,9 @@ preset_stage() {
 # win32 comes before i386: the i386 suite runs the Dashwright.asi it builds.
 # The drop-in archive holds both builds' programs: checked once win32 is
 # built. The studio's page stories (tests/studio/run.sh) follow its module's.
-default="native win32 i386 fuzz studio"
+# The Wine stage runs the native and win32 builds' programs in real Windows
+# runtimes, under a time limit of its own.
+default="native win32 i386 fuzz studio wine"
 # With the win32 build in this run, the i386 suite must find the plug-in it
 # built: a missing Dashwright.asi fails the PE host tests instead of
 # skipping them.
@@ -124,6 +126,7 @@ for preset in ${PRESETS:-$default}; do
       script_stage studio env DW_STUDIO_HTML="$(pwd)/build/studio/Dashwright-Studio.html" \
         JOBS="$jobs" sh tests/studio/run.sh
       ;;
+    wine) script_stage wine timeout -k 10 600 sh tests/wine/run.sh ;;
     *) preset_stage "$preset" "$preset" ;;
   esac
 done

@@ -1,10 +1,7 @@
 #include "support/host_memory_x86.h"
 
-#include <sys/mman.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace hostsim {
 namespace {
@@ -13,28 +10,7 @@ void* HostPointer(uint32_t address) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
 }
 
-// The range stays mapped until the process ends.
-void MapOnce() {
-  static std::once_flag mapped;
-  std::call_once(mapped, [] {
-    void* at =
-        mmap(HostPointer(kHostBegin), kHostEnd - kHostBegin, PROT_READ | PROT_WRITE | PROT_EXEC,
-             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    if (at != HostPointer(kHostBegin)) {
-      std::fprintf(stderr, "cannot map the host range 0x%x-0x%x\n", kHostBegin, kHostEnd);
-      std::abort();
-    }
-  });
-}
-
 }  // namespace
-
-void ResetHostMemory() {
-  MapOnce();
-  SetProtection(kHostBegin, kHostEnd - kHostBegin, PAGE_EXECUTE_READWRITE);
-  // Private anonymous pages read as zero again once dropped.
-  madvise(HostPointer(kHostBegin), kHostEnd - kHostBegin, MADV_DONTNEED);
-}
 
 void WriteBytes(uint32_t address, const void* data, size_t size) {
   std::memcpy(HostPointer(address), data, size);
@@ -60,27 +36,6 @@ void SetProtection(uint32_t address, size_t size, DWORD protection) {
                  static_cast<unsigned long>(protection));
     std::abort();
   }
-}
-
-DWORD PageProtection(uint32_t address) {
-  FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return 0;
-  char line[512];
-  DWORD protection = 0;
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long long low, high;
-    char perms[5] = {};
-    if (std::sscanf(line, "%llx-%llx %4s", &low, &high, perms) != 3) continue;
-    if (address < low || address >= high) continue;
-    bool r = perms[0] == 'r', w = perms[1] == 'w', x = perms[2] == 'x';
-    if (x)
-      protection = w ? PAGE_EXECUTE_READWRITE : r ? PAGE_EXECUTE_READ : PAGE_EXECUTE;
-    else
-      protection = w ? PAGE_READWRITE : r ? PAGE_READONLY : PAGE_NOACCESS;
-    break;
-  }
-  std::fclose(maps);
-  return protection;
 }
 
 CodeWriter& CodeWriter::Emit(std::initializer_list<uint8_t> bytes) {

@@ -46,6 +46,14 @@ void SetProtection(uint32_t address, size_t size, DWORD protection);
 // The protection of the page holding `address`, as the kernel reports it.
 DWORD PageProtection(uint32_t address);
 
+// Read-write-execute memory outside the host range, reserved lazily;
+// null when it cannot be had.
+uint8_t* MapArena(size_t bytes);
+void UnmapArena(uint8_t* arena, size_t bytes);
+// Makes the image headers at `headers` (0: none) what the plug-in finds as
+// the process's executable.
+void ShowAsExecutable(uint32_t headers);
+
 // Emits x86-32 machine code from a fixed address on; each call appends one
 // instruction. Registers named in a helper are the only ones it changes.
 class CodeWriter {

@@ -1,12 +1,8 @@
 #include "support/host_sim/host_sim_x86.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-#include "standin/control.h"
 
 namespace hostsim {
 namespace {
@@ -55,11 +51,9 @@ uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<
 
 HostSim::HostSim() {
   ResetHostMemory();
-  standin::SetExecutableImage(nullptr);
-  void* at = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE | PROT_EXEC,
-                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (at == MAP_FAILED) Fail("cannot map the arena", 0);
-  arena = static_cast<uint8_t*>(at);
+  ShowAsExecutable(0);
+  arena = MapArena(kArenaBytes);
+  if (!arena) Fail("cannot map the arena", 0);
 
   state = Allocate(kStateSize);
 
@@ -100,8 +94,8 @@ HostSim::HostSim() {
 }
 
 HostSim::~HostSim() {
-  standin::SetExecutableImage(nullptr);
-  munmap(arena, kArenaBytes);
+  ShowAsExecutable(0);
+  UnmapArena(arena, kArenaBytes);
 }
 
 uint32_t HostSim::Allocate(size_t bytes) {
@@ -123,7 +117,7 @@ void HostSim::WriteImage(uint32_t base, uint32_t identification) {
   Poke<uint32_t>(base + kPe + 0x28, identification - kPreferredBase);
   Poke<uint32_t>(base + kPe + 0x34, kPreferredBase);  // ImageBase
   SetProtection(base, kPage, PAGE_READONLY);
-  standin::SetExecutableImage(reinterpret_cast<const void*>(static_cast<uintptr_t>(base)));
+  ShowAsExecutable(base);
 }
 
 void HostSim::PlaceImage(uint32_t identification) { WriteImage(kPreferredBase, identification); }

@@ -15,40 +15,14 @@
 #include <ostream>
 #include <vector>
 
+#include "support/host_sim/host_editions_x86.h"
 #include "support/host_sim/host_frames_x86.h"
 #include "support/host_sim/host_sim_x86.h"
 #include "support/temp_folder.h"
 
 namespace hostsim {
 
-enum class Edition { Hazel, Cedar, Dogwood, Juniper, Larch, Alder, Birch };
-
-struct EditionStory {
-  const char* name;
-  Edition edition;
-  float rpm;  // a different one for each, so that no edition shows another's
-};
-
-// All seven.
-extern const EditionStory kEditionStories[7];
-
 void PrintTo(const EditionStory& story, std::ostream* out);
-
-// One edition's host, laid out before the plug-in is loaded.
-struct ReadyHost {
-  // Where the host publishes its device.
-  uint32_t devicePointer = 0;
-  // The host's pass through its HUD-flags call site with the bits that
-  // make the car ready and bits of its own; the bit set it got back.
-  std::function<uint64_t()> passHudFlags;
-  // Those own bits: what the plug-in's filter leaves of the set.
-  uint64_t expectedBack = 0;
-  std::function<void(float)> setRpm;
-  // Dogwood's own EndScene and Reset call sites and where the EndScene one
-  // is; empty where the host calls through the method table directly.
-  DeviceSite endScene = {}, reset = {};
-  uint32_t endSceneSite = 0;
-};
 
 class HostStory : public testing::Test {
  protected:
