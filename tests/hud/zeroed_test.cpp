@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "config/hud_config.h"
@@ -69,6 +70,19 @@ void ExpectZeroedElement(const HUD_Element& element, IDirect3DDevice9* device) {
   EXPECT_FALSE(element.unloaded);
 }
 
+// A readout's digits are made, each without a sprite.
+template <class Readout>
+void ExpectZeroedReadout(IDirect3DDevice9* device, const HUD_DigitalConfig& config) {
+  SCOPED_TRACE(typeid(Readout).name());
+  Dirty<Readout> storage;
+  Readout& element = storage.Make(device, config);
+  ExpectZeroedElement(element, device);
+  for (const HUD_Digit* digit : element.digits) {
+    ASSERT_NE(digit, nullptr);
+    EXPECT_EQ(digit->sprite, nullptr);
+  }
+}
+
 TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
   Dirty<HUD> storage;
   HUD& hud = storage.Make(device);
@@ -125,57 +139,38 @@ TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
     EXPECT_EQ(element.maxValue, 10.0f);
     EXPECT_EQ(element.valueSource, nullptr);
   }
-  {
-    Dirty<HUD_TachometerDigital> storage;
-    HUD_TachometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
-    ExpectZeroedElement(element, device);
-    for (const HUD_Digit* digit : element.digits) {
-      ASSERT_NE(digit, nullptr);
-      EXPECT_EQ(digit->sprite, nullptr);
-    }
-  }
-  {
-    Dirty<HUD_SpeedometerDigital> storage;
-    HUD_SpeedometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
-    ExpectZeroedElement(element, device);
-    for (const HUD_Digit* digit : element.digits) {
-      ASSERT_NE(digit, nullptr);
-      EXPECT_EQ(digit->sprite, nullptr);
-    }
-  }
+  ExpectZeroedReadout<HUD_TachometerDigital>(device, Placed<HUD_DigitalConfig>());
+  ExpectZeroedReadout<HUD_SpeedometerDigital>(device, Placed<HUD_DigitalConfig>());
   EXPECT_EQ(standin::Live().sprites, 0);
+}
+
+// Built in dirty storage from `config`, whose texture is missing, `Element`
+// throws; the storage's destructor runs only for what the constructor made.
+template <class Element, class Config>
+void ExpectTextureError(IDirect3DDevice9* device, const Config& config) {
+  SCOPED_TRACE(typeid(Element).name());
+  Dirty<Element> storage;
+  EXPECT_THROW(storage.Make(device, config), TextureError);
 }
 
 // A constructor that fails part-way frees what it made, and only that: the
 // members it had not reached yet hold no leftover to be deleted.
 TEST_F(Zeroed, AFailedConstructionDeletesOnlyWhatItMade) {
   const std::string digits = Texture("digits.png", imagefiles::Filled(48, 8, ~0u));
-  {
-    auto config = Placed<HUD_DigitalConfig>();
-    config.DigitsTexture = digits;
-    config.DigitsTexture1 = "missing.png";
-    Dirty<HUD_SpeedometerDigital> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_DigitalConfig>();
-    config.DigitsTexture = "missing.png";
-    Dirty<HUD_TachometerDigital> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_GaugeConfig>();
-    config.NumbersTexture = digits;
-    config.ArrowMaskedTexture = "missing.png";
-    Dirty<HUD_Gauge> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_LiniarConfig>();
-    config.FilledTexture = "missing.png";
-    Dirty<HUD_Liniar> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
+  auto speed = Placed<HUD_DigitalConfig>();
+  speed.DigitsTexture = digits;
+  speed.DigitsTexture1 = "missing.png";
+  ExpectTextureError<HUD_SpeedometerDigital>(device, speed);
+  auto rpm = Placed<HUD_DigitalConfig>();
+  rpm.DigitsTexture = "missing.png";
+  ExpectTextureError<HUD_TachometerDigital>(device, rpm);
+  auto gauge = Placed<HUD_GaugeConfig>();
+  gauge.NumbersTexture = digits;
+  gauge.ArrowMaskedTexture = "missing.png";
+  ExpectTextureError<HUD_Gauge>(device, gauge);
+  auto bar = Placed<HUD_LiniarConfig>();
+  bar.FilledTexture = "missing.png";
+  ExpectTextureError<HUD_Liniar>(device, bar);
   EXPECT_EQ(standin::Live().sprites, 0);
   EXPECT_EQ(standin::OverReleases(), 0);
 }

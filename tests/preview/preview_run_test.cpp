@@ -377,6 +377,21 @@ TEST(PreviewRun, OutlinesEachElementInItsColourWithItsName) {
   EXPECT_EQ(outlined.At(20, 60), plain.At(20, 60));
 }
 
+// Opens the session, finds its `sections` sections and draws a frame
+// with their outline.
+testing::AssertionResult DrawOutlined(PreviewSession& session, const PreviewOptions& options,
+                                      size_t sections, std::vector<ElementBox>& boxes,
+                                      OutlineLayout& layout) {
+  std::string error;
+  if (!session.Open(options, error)) return testing::AssertionFailure() << error;
+  boxes = MeasureElements(session.device, session.game);
+  if (boxes.size() != sections)
+    return testing::AssertionFailure() << boxes.size() << " sections, not " << sections;
+  session.DrawFrame(16.667);
+  layout = session.DrawOutline(boxes);
+  return testing::AssertionSuccess();
+}
+
 // Squares in all four corners leave the legend none of its own: the names
 // of the square under it go below the legend, not over it.
 TEST(PreviewRun, OutlineNamesKeepClearOfTheLegend) {
@@ -396,12 +411,9 @@ TEST(PreviewRun, OutlineNamesKeepClearOfTheLegend) {
   options.gameFolder = game.path();
   options.sets = {{"rpm", "8000"}};
   PreviewSession session;
-  std::string error;
-  ASSERT_TRUE(session.Open(options, error)) << error;
-  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
-  ASSERT_EQ(boxes.size(), 4u);
-  session.DrawFrame(16.667);
-  const OutlineLayout layout = session.DrawOutline(boxes);
+  std::vector<ElementBox> boxes;
+  OutlineLayout layout;
+  ASSERT_TRUE(DrawOutlined(session, options, 4u, boxes, layout));
   EXPECT_EQ(layout.legend.left, 0);
   EXPECT_EQ(layout.legend.top, 0);
   for (size_t i = 0; i < boxes.size(); ++i) {
@@ -424,12 +436,9 @@ TEST(PreviewRun, OutlineNamesOfTheDefaultHudAreOnScreenAndApart) {
                   {"boost", "8"},  {"nos", "0.6"},       {"hasboost", "1"},
                   {"hasnos", "1"}, {"hasnoscount", "1"}, {"hasspeedbreaker", "1"}};
   PreviewSession session;
-  std::string error;
-  ASSERT_TRUE(session.Open(options, error)) << error;
-  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
-  ASSERT_EQ(boxes.size(), 15u);
-  session.DrawFrame(16.667);
-  const OutlineLayout layout = session.DrawOutline(boxes);
+  std::vector<ElementBox> boxes;
+  OutlineLayout layout;
+  ASSERT_TRUE(DrawOutlined(session, options, 15u, boxes, layout));
   const Picture frame = session.Frame();
   ASSERT_EQ(layout.labels.size(), boxes.size());
   const RECT screen{0, 0, 1920, 1080};
