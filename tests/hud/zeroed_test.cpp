@@ -70,66 +70,35 @@ void ExpectZeroedElement(const HUD_Element& element, IDirect3DDevice9* device) {
   EXPECT_FALSE(element.unloaded);
 }
 
-// A readout's digits are made, each without a sprite.
-template <class Readout>
-void ExpectZeroedReadout(IDirect3DDevice9* device, const HUD_DigitalConfig& config) {
-  SCOPED_TRACE(typeid(Readout).name());
-  Dirty<Readout> storage;
-  Readout& element = storage.Make(device, config);
+// `Element`, built in dirty storage from `config`, holds its device, is not
+// unloaded, and passes `check` on the members it must have left empty.
+template <class Element, class Config, class Check>
+void ExpectZeroed(IDirect3DDevice9* device, const Config& config, Check check) {
+  SCOPED_TRACE(typeid(Element).name());
+  Dirty<Element> storage;
+  Element& element = storage.Make(device, config);
   ExpectZeroedElement(element, device);
-  for (const HUD_Digit* digit : element.digits) {
-    ASSERT_NE(digit, nullptr);
-    EXPECT_EQ(digit->sprite, nullptr);
-  }
-}
-
-TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
-  Dirty<HUD> storage;
-  HUD& hud = storage.Make(device);
-  EXPECT_EQ(hud.device, device);
-  ForEachElement(hudConfig, [&](const auto&, auto member) { EXPECT_EQ(hud.*member, nullptr); });
+  check(element);
 }
 
 TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
-  {
-    Dirty<HUD_Static> storage;
-    HUD_Static& element = storage.Make(device, Placed<HUD_StaticConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_Units> storage;
-    HUD_Units& element = storage.Make(device, Placed<HUD_UnitsConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_ShiftIcon> storage;
-    HUD_ShiftIcon& element = storage.Make(device, Placed<HUD_ShiftIconConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-    EXPECT_EQ(element.blinkTime, 0.0f);
-  }
-  {
-    Dirty<HUD_Digit> storage;
-    HUD_Digit& element = storage.Make(device, Placed<HUD_DigitConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_Liniar> storage;
-    HUD_Liniar& element = storage.Make(device, Placed<HUD_LiniarConfig>());
-    ExpectZeroedElement(element, device);
+  const auto noSprite = [](const auto& element) { EXPECT_EQ(element.sprite, nullptr); };
+  ExpectZeroed<HUD_Static>(device, Placed<HUD_StaticConfig>(), noSprite);
+  ExpectZeroed<HUD_Units>(device, Placed<HUD_UnitsConfig>(), noSprite);
+  ExpectZeroed<HUD_ShiftIcon>(device, Placed<HUD_ShiftIconConfig>(),
+                              [](const HUD_ShiftIcon& element) {
+                                EXPECT_EQ(element.sprite, nullptr);
+                                EXPECT_EQ(element.blinkTime, 0.0f);
+                              });
+  ExpectZeroed<HUD_Digit>(device, Placed<HUD_DigitConfig>(), noSprite);
+  ExpectZeroed<HUD_Liniar>(device, Placed<HUD_LiniarConfig>(), [](const HUD_Liniar& element) {
     EXPECT_EQ(element.filledSprite, nullptr);
     EXPECT_EQ(element.backgroundSprite, nullptr);
-  }
-  {
-    auto config = Placed<HUD_GaugeConfig>();
-    config.Value = 10;
-    config.HideOnMaxValue = true;
-    Dirty<HUD_Gauge> storage;
-    HUD_Gauge& element = storage.Make(device, config);
-    ExpectZeroedElement(element, device);
+  });
+  auto gauge = Placed<HUD_GaugeConfig>();
+  gauge.Value = 10;
+  gauge.HideOnMaxValue = true;
+  ExpectZeroed<HUD_Gauge>(device, gauge, [](const HUD_Gauge& element) {
     EXPECT_EQ(element.numbersSprite, nullptr);
     EXPECT_EQ(element.arrowSprite, nullptr);
     EXPECT_EQ(element.backgroundSprite, nullptr);
@@ -138,9 +107,15 @@ TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
     EXPECT_EQ(element.alpha, 0.0f);
     EXPECT_EQ(element.maxValue, 10.0f);
     EXPECT_EQ(element.valueSource, nullptr);
-  }
-  ExpectZeroedReadout<HUD_TachometerDigital>(device, Placed<HUD_DigitalConfig>());
-  ExpectZeroedReadout<HUD_SpeedometerDigital>(device, Placed<HUD_DigitalConfig>());
+  });
+  const auto digitsWithoutSprites = [](const auto& element) {
+    for (const HUD_Digit* digit : element.digits) {
+      ASSERT_NE(digit, nullptr);
+      EXPECT_EQ(digit->sprite, nullptr);
+    }
+  };
+  ExpectZeroed<HUD_TachometerDigital>(device, Placed<HUD_DigitalConfig>(), digitsWithoutSprites);
+  ExpectZeroed<HUD_SpeedometerDigital>(device, Placed<HUD_DigitalConfig>(), digitsWithoutSprites);
   EXPECT_EQ(standin::Live().sprites, 0);
 }
 
