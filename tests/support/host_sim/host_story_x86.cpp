@@ -25,8 +25,6 @@ void PrintTo(const EditionStory& story, std::ostream* out) { *out << story.name;
 
 namespace {
 
-constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
-
 uint64_t WideBitSet(const Registers& out) { return uint64_t{out.edx} << 32 | out.eax; }
 
 // The host made ready, `setRpm` run with the story's RPM; the host's own
