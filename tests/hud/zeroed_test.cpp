@@ -132,19 +132,18 @@ void ExpectTextureError(IDirect3DDevice9* device, const Config& config) {
 // members it had not reached yet hold no leftover to be deleted.
 TEST_F(Zeroed, AFailedConstructionDeletesOnlyWhatItMade) {
   const std::string digits = Texture("digits.png", imagefiles::Filled(48, 8, ~0u));
-  auto speed = Placed<HUD_DigitalConfig>();
+  HUD_DigitalConfig speed = Placed<HUD_DigitalConfig>(), rpm = speed;
   speed.DigitsTexture = digits;
   speed.DigitsTexture1 = "missing.png";
-  ExpectTextureError<HUD_SpeedometerDigital>(device, speed);
-  auto rpm = Placed<HUD_DigitalConfig>();
   rpm.DigitsTexture = "missing.png";
-  ExpectTextureError<HUD_TachometerDigital>(device, rpm);
-  auto gauge = Placed<HUD_GaugeConfig>();
+  HUD_GaugeConfig gauge = Placed<HUD_GaugeConfig>();
   gauge.NumbersTexture = digits;
   gauge.ArrowMaskedTexture = "missing.png";
-  ExpectTextureError<HUD_Gauge>(device, gauge);
-  auto bar = Placed<HUD_LiniarConfig>();
+  HUD_LiniarConfig bar = Placed<HUD_LiniarConfig>();
   bar.FilledTexture = "missing.png";
+  ExpectTextureError<HUD_SpeedometerDigital>(device, speed);
+  ExpectTextureError<HUD_TachometerDigital>(device, rpm);
+  ExpectTextureError<HUD_Gauge>(device, gauge);
   ExpectTextureError<HUD_Liniar>(device, bar);
   EXPECT_EQ(standin::Live().sprites, 0);
   EXPECT_EQ(standin::OverReleases(), 0);
