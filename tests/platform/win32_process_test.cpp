@@ -265,13 +265,13 @@ TEST(Threads, AJoinGivesUpOnAStuckThreadAndNamesIt) {
 // one wait through per signal. Neither takes a handle that is not an event.
 TEST(Events, SetAndResetAsWindowsDoes) {
   struct Case {
-    BOOL manualReset;
-    BOOL initialState;
     const char* name;
-  } cases[] = {
-      {TRUE, FALSE, "manual reset"},
-      {TRUE, TRUE, "manual reset, created signalled"},
-      {FALSE, FALSE, "auto reset"},
+    BOOL manualReset, initialState;
+  };
+  const Case cases[] = {
+      {"manual reset", TRUE, FALSE},
+      {"manual reset, created signalled", TRUE, TRUE},
+      {"auto reset", FALSE, FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
