@@ -78,8 +78,8 @@ struct ID3DXSprite : IUnknown {
                                                    const D3DXMATRIX* view) = 0;
   virtual HRESULT STDMETHODCALLTYPE Begin(DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE Draw(IDirect3DTexture9* texture, const RECT* srcRect,
-                                         const D3DXVECTOR3* center,
-                                         const D3DXVECTOR3* position, D3DCOLOR color) = 0;
+                                         const D3DXVECTOR3* center, const D3DXVECTOR3* position,
+                                         D3DCOLOR color) = 0;
   virtual HRESULT STDMETHODCALLTYPE Flush() = 0;
   virtual HRESULT STDMETHODCALLTYPE End() = 0;
   virtual HRESULT STDMETHODCALLTYPE OnLostDevice() = 0;
@@ -105,8 +105,8 @@ struct ID3DXFont : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE PreloadGlyphs(UINT first, UINT last) = 0;
   virtual HRESULT STDMETHODCALLTYPE PreloadTextA(LPCSTR text, INT count) = 0;
   virtual HRESULT STDMETHODCALLTYPE PreloadTextW(const wchar_t* text, INT count) = 0;
-  virtual INT STDMETHODCALLTYPE DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count,
-                                          RECT* rect, DWORD format, D3DCOLOR color) = 0;
+  virtual INT STDMETHODCALLTYPE DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count, RECT* rect,
+                                          DWORD format, D3DCOLOR color) = 0;
   virtual INT STDMETHODCALLTYPE DrawTextW(ID3DXSprite* sprite, const wchar_t* text, INT count,
                                           RECT* rect, DWORD format, D3DCOLOR color) = 0;
   virtual HRESULT STDMETHODCALLTYPE OnLostDevice() = 0;
@@ -119,11 +119,10 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file,
 HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR file, D3DXIMAGE_INFO* info);
 HRESULT WINAPI D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite);
 D3DXMATRIX* WINAPI D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scalingCenter,
-                                              float scalingRotation,
-                                              const D3DXVECTOR2* scaling,
-                                              const D3DXVECTOR2* rotationCenter,
-                                              float rotation, const D3DXVECTOR2* translation);
+                                              float scalingRotation, const D3DXVECTOR2* scaling,
+                                              const D3DXVECTOR2* rotationCenter, float rotation,
+                                              const D3DXVECTOR2* translation);
 HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight,
-                               UINT mipLevels, BOOL italic, DWORD charSet,
-                               DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily,
-                               LPCSTR faceName, ID3DXFont** font);
+                               UINT mipLevels, BOOL italic, DWORD charSet, DWORD outputPrecision,
+                               DWORD quality, DWORD pitchAndFamily, LPCSTR faceName,
+                               ID3DXFont** font);

@@ -33,27 +33,37 @@ awk -v s="$slow" -v f="$fast" 'BEGIN { printf "  ratio:          %.1fx fewer\n",
 # difference divided by 20 leaves one frame without the set-up and the first
 # frame (which computes every mask and, through RenderHud, builds the HUD).
 here=$(dirname "$0")
+# One frame of `program` counted in the functions `collect` matches: sets
+# total, own (outside the stand-in) and allocating (the product functions
+# that call the allocator in any counted frame). The words after the first
+# three go to the program; `key` names the counts' files.
+one_frame() {
+  key=$1 collect=$2 program=$3
+  shift 3
+  for frames in 10 30; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/$key-$frames.out" \
+      --toggle-collect="$collect" "$program" --frames="$frames" "$@" >/dev/null \
+      2>"$out/$key-$frames.log" || { cat "$out/$key-$frames.log" >&2; exit 1; }
+  done
+  set -- $(awk -f "$here/product_share.awk" "$out/$key-10.out")
+  total10=$1 inside10=$2
+  set -- $(awk -f "$here/product_share.awk" "$out/$key-30.out")
+  total30=$1 inside30=$2
+  shift 2
+  allocating=$*
+  total=$(((total30 - total10) / 20))
+  own=$(((total30 - inside30 - total10 + inside10) / 20))
+}
 per_frame() {
   program=$1 collect=$2 name=$3
   [ -x "$program" ] || { echo "no $program: build the bench preset first" >&2; exit 1; }
   "$program" --benchmark_min_time=0.2
   echo "instructions per $name frame of the sample HUD (callgrind, no rasterisation, no call log):"
   for rpm in steady moving; do
-    for frames in 10 30; do
-      valgrind --tool=callgrind --callgrind-out-file="$out/$name-$rpm-$frames.out" \
-        --toggle-collect="$collect" "$program" --frames="$frames" --rpm="$rpm" >/dev/null \
-        2>"$out/$name-$rpm-$frames.log" || { cat "$out/$name-$rpm-$frames.log" >&2; exit 1; }
-    done
-    set -- $(awk -f "$here/product_share.awk" "$out/$name-$rpm-10.out")
-    total10=$1 inside10=$2
-    set -- $(awk -f "$here/product_share.awk" "$out/$name-$rpm-30.out")
-    total30=$1 inside30=$2
-    shift 2
-    total=$(((total30 - total10) / 20))
-    own=$(((total30 - inside30 - total10 + inside10) / 20))
+    one_frame "$name-$rpm" "$collect" "$program" --rpm="$rpm"
     printf '  rpm %-7s %8d in all, %8d in product code, %8d in the stand-in\n' \
       "$rpm:" "$total" "$own" $((total - own))
-    echo "  product functions that call the allocator in any counted frame: $*"
+    echo "  product functions that call the allocator in any counted frame: $allocating"
   done
 }
 
@@ -83,16 +93,6 @@ raster="$build/tests/bench/dw-raster-bench"
 meter="$build/tests/bench/dw-frame-meter-bench"
 [ -x "$meter" ] || { echo "no $meter: build the bench preset first" >&2; exit 1; }
 "$meter" --benchmark_min_time=0.2
-for frames in 10 30; do
-  valgrind --tool=callgrind --callgrind-out-file="$out/meter-$frames.out" \
-    --toggle-collect='OnEndScene*' "$meter" --frames="$frames" >/dev/null \
-    2>"$out/meter-$frames.log" || { cat "$out/meter-$frames.log" >&2; exit 1; }
-done
-set -- $(awk -f "$here/product_share.awk" "$out/meter-10.out")
-total10=$1 inside10=$2
-set -- $(awk -f "$here/product_share.awk" "$out/meter-30.out")
-total30=$1 inside30=$2
-total=$(((total30 - total10) / 20))
-own=$(((total30 - inside30 - total10 + inside10) / 20))
+one_frame meter 'OnEndScene*' "$meter"
 echo "instructions per FrameMeter frame (callgrind, no rasterisation, no call log):"
 printf '  %8d in all, %8d in the example, %8d in the stand-in\n' "$total" "$own" $((total - own))

@@ -49,17 +49,15 @@ TEST_F(DebugOverlay, EightLabelledLinesInTheirRectangles) {
   deltaTime = 0.016f;
   DrawDebugInfo(1234, device);
   const std::vector<std::string> expected = {
-      "RPM=3000.000000",       "RedLine=7500.000000", "Speed=187.500000",
-      "NOS=0.500000",          "SpeedBreaker=0.250000", "Boost=20.000000",
-      "TIME(microsec)=1234",   "DeltaTime=0.016",
+      "RPM=3000.000000",       "RedLine=7500.000000", "Speed=187.500000",    "NOS=0.500000",
+      "SpeedBreaker=0.250000", "Boost=20.000000",     "TIME(microsec)=1234", "DeltaTime=0.016",
   };
   EXPECT_EQ(Texts(), expected);
   std::vector<standin::Call> draws = standin::CallsNamed("ID3DXFont::DrawTextA");
   ASSERT_EQ(draws.size(), 8u);
   for (int n = 0; n < 8; ++n) {
     // Rectangle, format, colour, then the whole zero-terminated text and no sprite.
-    const std::vector<int64_t> want = {10, n * 30, 100, (n + 1) * 30, DT_NOCLIP, 0xFFFFFFFF,
-                                       -1, 0};
+    const std::vector<int64_t> want = {10, n * 30, 100, (n + 1) * 30, DT_NOCLIP, 0xFFFFFFFF, -1, 0};
     EXPECT_EQ(draws[n].args, want) << "line " << n;
   }
 }
@@ -92,8 +90,11 @@ TEST_F(DebugOverlay, ALineWithoutAFontIsSkippedAndTheNextTriesAgain) {
 
 TEST_F(DebugOverlay, DeltaTimeInItsShortForm) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, "DeltaTime=0"}, {0.016f, "DeltaTime=0.016"}, {1.5f, "DeltaTime=1.5"},
-      {0.001f, "DeltaTime=0.001"}, {123456789.0f, "DeltaTime=1.23457e+08"},
+      {0.0f, "DeltaTime=0"},
+      {0.016f, "DeltaTime=0.016"},
+      {1.5f, "DeltaTime=1.5"},
+      {0.001f, "DeltaTime=0.001"},
+      {123456789.0f, "DeltaTime=1.23457e+08"},
   };
   for (auto [value, text] : cases) {
     standin::ClearCallLog();

@@ -36,7 +36,7 @@ TEST(ResolvePointerChain, FollowsEveryLinkAndReturnsTheLastAddressUnread) {
   LowPage page;
   ASSERT_TRUE(page.ok());
   const uint32_t base = LowPage::kBase;
-  page.Put(base, base + 0x100);          // [base] -> object
+  page.Put(base, base + 0x100);                  // [base] -> object
   page.Put(base + 0x100 + 0x2C4, base + 0x200);  // [object + 0x2C4] -> inner
   const uint32_t chain[] = {base, 0x2C4, 0x54};
   EXPECT_EQ(ResolvePointerChain(chain, 3), reinterpret_cast<void*>(uintptr_t{base + 0x254}));

@@ -12,12 +12,17 @@
 
 #include "edition_rows_x86.h"
 
+// Breaks the chain to the player car, as when there is none.
+template <typename World>
+void BreakCar(World& w) {
+  w.host.BreakCar();
+}
+
 // The edition's `own` rows, then the shared ones.
 template <typename World>
 std::vector<SlotRow<World>> AlderBirchSlotRows(std::vector<SlotRow<World>> own) {
   using Host = decltype(World::host);
   auto none = [](World&) {};
-  auto breakCar = [](World& w) { w.host.BreakCar(); };
   auto fastCar = [](World& w) { hostsim::Poke<float>(w.host.speed, 10.0f); };
   auto named = [](World& w) { w.host.SetCarName("AB_EVORA"); };
   auto metric = [](uint8_t value) {
@@ -28,11 +33,11 @@ std::vector<SlotRow<World>> AlderBirchSlotRows(std::vector<SlotRow<World>> own) 
       {"shake", none, "GetShakeFactor", 0.0f},
       {"boost is the turbo value times 20", [](World& w) { w.host.turbo.Answer(0.5f); }, "GetBoost",
        10.0f},
-      {"boost: broken chain", breakCar, "GetBoost", 0.0f},
+      {"boost: broken chain", BreakCar<World>, "GetBoost", 0.0f},
       {"has boost from the turbo byte", [](World& w) { w.host.turbo.AnswerFlag(1); }, "HasBoost",
        true},
       {"no turbo", none, "HasBoost", false},
-      {"has boost: broken chain", breakCar, "HasBoost", false},
+      {"has boost: broken chain", BreakCar<World>, "HasBoost", false},
       {"no nos count", none, "HasNosCount", false},
       {"nos count", none, "GetNosCount", 0},
       {"no speedbreaker", none, "HasSpeedbreaker", false},
@@ -44,7 +49,7 @@ std::vector<SlotRow<World>> AlderBirchSlotRows(std::vector<SlotRow<World>> own) 
        },
        "GetSpeed", 36.0f},
       {"speed in mph", fastCar, "GetSpeed", 10.0f * 2.23699f},
-      {"speed: broken chain", breakCar, "GetSpeed", 0.0f},
+      {"speed: broken chain", BreakCar<World>, "GetSpeed", 0.0f},
       {"ready", none, "IsCarReady", true},
       {"redline", [](World&) { hostsim::Poke<float>(Host::kRedline, 6800.0f); }, "GetRedline",
        6800.0f},

@@ -14,7 +14,6 @@ using hostsim::Poke;
 using World = EditionWorld<AlderHost, Game::Alder>;
 
 TEST(Alder, EverySlotReadsItsHostSource) {
-  auto breakCar = [](World& w) { w.host.BreakCar(); };
   auto nosRecord = [](int32_t capacity, int32_t remaining, int32_t start, int32_t now) {
     return [=](World& w) { w.host.SetNosRecord(capacity, remaining, start, now); };
   };
@@ -22,12 +21,12 @@ TEST(Alder, EverySlotReadsItsHostSource) {
       {"nos while in use runs down with the clock", nosRecord(100, 80, 1000, 1030), "GetNos", 0.5f},
       {"nos at rest", nosRecord(100, 80, 0, 1030), "GetNos", 0.8f},
       {"nos with no capacity", nosRecord(0, 80, 1000, 1030), "GetNos", 0.0f},
-      {"nos: broken chain", breakCar, "GetNos", 0.0f},
+      {"nos: broken chain", BreakCar<World>, "GetNos", 0.0f},
       {"has nos with a capacity", nosRecord(100, 0, 0, 0), "HasNos", true},
       {"no nos without a capacity", [](World&) {}, "HasNos", false},
-      {"has nos: broken chain", breakCar, "HasNos", false},
+      {"has nos: broken chain", BreakCar<World>, "HasNos", false},
       {"rpm", [](World& w) { Poke<float>(w.host.rpm, 3300.0f); }, "GetRpm", 3300.0f},
-      {"rpm: broken chain", breakCar, "GetRpm", 0.0f},
+      {"rpm: broken chain", BreakCar<World>, "GetRpm", 0.0f},
   }));
 }
 

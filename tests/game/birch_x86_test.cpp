@@ -14,12 +14,11 @@ using hostsim::Poke;
 using World = EditionWorld<BirchHost, Game::Birch>;
 
 TEST(Birch, EverySlotReadsItsHostSource) {
-  auto breakCar = [](World& w) { w.host.BreakCar(); };
   auto gear = [](int32_t value) { return [=](World& w) { Poke<int32_t>(w.host.gear, value); }; };
   CheckSlots(AlderBirchSlotRows<World>({
       {"nos is the host's value halved", [](World& w) { w.host.nos.Answer(1.5f); }, "GetNos",
        0.75f},
-      {"nos: broken chain", breakCar, "GetNos", 0.0f},
+      {"nos: broken chain", BreakCar<World>, "GetNos", 0.0f},
       {"has nos from bit 50", [](World&) {}, "HasNos", true},
       {"no nos without bit 50", [](World& w) { w.host.hudFlags.Answer(BirchHost::kReadyBit); },
        "HasNos", false},

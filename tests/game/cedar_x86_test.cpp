@@ -11,11 +11,10 @@
 
 namespace {
 
+using hostsim::Bit;
 using hostsim::CedarHost;
 using hostsim::HostSim;
 using hostsim::Registers;
-
-constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
 
 class CedarTest : public testing::Test {
  protected:

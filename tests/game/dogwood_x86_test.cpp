@@ -13,11 +13,10 @@
 
 namespace {
 
+using hostsim::Bit;
 using hostsim::CedarHost;
 using hostsim::HostSim;
 using hostsim::Registers;
-
-constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
 
 class DogwoodTest : public testing::Test {
  protected:

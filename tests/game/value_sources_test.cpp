@@ -17,13 +17,20 @@ class ValueSources : public testing::Test {
 };
 
 TEST_F(ValueSources, RpmDigitsAreCellsOfTheWholeEngineSpeed) {
-  struct Case { float rpm; int ones, tens, hundreds, thousands; };
+  struct Case {
+    float rpm;
+    int ones, tens, hundreds, thousands;
+  };
   const Case cases[] = {
-      {850, 1, 6, 9, 1},      {0, 1, 1, 1, 1},      {7349.9f, 10, 5, 4, 8},
-      {12500, 1, 1, 6, 3},    {-850, 1, -4, -7, 1},
+      {850, 1, 6, 9, 1},
+      {0, 1, 1, 1, 1},
+      {7349.9f, 10, 5, 4, 8},
+      {12500, 1, 1, 6, 3},
+      {-850, 1, -4, -7, 1},
       // Whole engine speeds come out whole only if every step is rounded to
       // single precision, as the formula is written for.
-      {1024, 5, 3, 1, 2},     {2048, 9, 5, 1, 3},
+      {1024, 5, 3, 1, 2},
+      {2048, 9, 5, 1, 3},
   };
   for (const Case& c : cases) {
     game.rpm = c.rpm;
@@ -39,10 +46,14 @@ TEST_F(ValueSources, RpmDigitsAreCellsOfTheWholeEngineSpeed) {
 }
 
 TEST_F(ValueSources, SpeedIsLimitedBeforeItsSignIsDropped) {
-  struct Case { float speed; float shown; int ones, tens, hundreds; };
+  struct Case {
+    float speed;
+    float shown;
+    int ones, tens, hundreds;
+  };
   const Case cases[] = {
-      {1234, 999, 10, 10, 10},   {999.5f, 999, 10, 10, 10}, {-35.6f, 35.6f, 6, 4, 1},
-      {-2000, 2000, 1, 1, 1},    {0, 0, 1, 1, 1},           {187.4f, 187.4f, 8, 9, 2},
+      {1234, 999, 10, 10, 10}, {999.5f, 999, 10, 10, 10}, {-35.6f, 35.6f, 6, 4, 1},
+      {-2000, 2000, 1, 1, 1},  {0, 0, 1, 1, 1},           {187.4f, 187.4f, 8, 9, 2},
   };
   for (const Case& c : cases) {
     game.speed = c.speed;
@@ -54,7 +65,7 @@ TEST_F(ValueSources, SpeedIsLimitedBeforeItsSignIsDropped) {
 }
 
 TEST_F(ValueSources, GearCellsFollowTheDigitsStrip) {
-  const std::pair<int, int> cases[] = {{0, 12}, {1, 11}, {2, 2},  {7, 7},
+  const std::pair<int, int> cases[] = {{0, 12},  {1, 11}, {2, 2},  {7, 7},
                                        {12, 12}, {13, 0}, {-1, 0}, {1000, 0}};
   for (auto [gear, cell] : cases) {
     game.gear = gear;

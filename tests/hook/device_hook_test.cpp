@@ -258,11 +258,13 @@ TEST_F(DeviceHookTest, InstallWaitsForTheGameToCreateItsDevice) {
     installed = InstallDeviceHook(&gameDevice);
     returned = true;
   });
-  EXPECT_TRUE(testsupport::Eventually([&] { return standin::TotalSleptMilliseconds() >= 300 || returned; }))
-      << "InstallDeviceHook neither sleeps nor returns";
+  EXPECT_TRUE(testsupport::Eventually([&] {
+    return standin::TotalSleptMilliseconds() >= 300 || returned;
+  })) << "InstallDeviceHook neither sleeps nor returns";
   EXPECT_FALSE(returned.load());
   std::atomic_ref<IDirect3DDevice9*>(gameDevice).store(a.get());
-  testsupport::JoinWithin(startup, "the thread installing the hook", [&] { return returned.load(); });
+  testsupport::JoinWithin(startup, "the thread installing the hook",
+                          [&] { return returned.load(); });
   EXPECT_TRUE(installed);
   EXPECT_TRUE(HookedOn(a.get()));
   EXPECT_EQ(WndProcExtender::GetWindowHandle(), window);
@@ -629,7 +631,8 @@ TEST_F(DeviceHookTest, StateBlocksBegunOnAnotherThreadKeepTheHooksInUse) {
   })) << stateBlocksBegun
       << " state blocks begun beside " << calls << " frames";
   rendering = false;
-  testsupport::JoinWithin(other, "the thread beginning state blocks", [&] { return stopped.load(); });
+  testsupport::JoinWithin(other, "the thread beginning state blocks",
+                          [&] { return stopped.load(); });
 
   EXPECT_EQ(failedEndScenes, 0);
   EXPECT_EQ(failedStateBlocks.load(), 0);

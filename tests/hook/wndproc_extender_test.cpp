@@ -15,8 +15,8 @@
 
 #include "standin/control.h"
 #include "support/host_memory_x86.h"
-#include "support/numbered_callbacks_x86.h"
 #include "support/joined_thread.h"
+#include "support/numbered_callbacks_x86.h"
 #include "support/registration_race.h"
 
 namespace PeriscopeInternals {

@@ -83,6 +83,19 @@ class Readouts : public RenderFixture {
     return seen;
   }
 
+  // What a readout of `places` places, built afresh, shows in one frame.
+  template <class Readout>
+  std::string Drawn(int places, float distance, int mode, D3DCOLOR background) {
+    auto readout =
+        std::make_unique<Readout>(device, Make<HUD_DigitalConfig>(distance, mode, background));
+    ClearScreen(kScreen);
+    {
+      Scene scene(device);
+      readout->Draw();
+    }
+    return Places(places, distance);
+  }
+
   std::string strip;
 };
 
@@ -121,14 +134,7 @@ TEST_F(Readouts, SpeedShowsItsDigitsByMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " mode " << c.mode << " distance " << c.distance);
     game.speed = c.speed;
-    auto readout = std::make_unique<HUD_SpeedometerDigital>(
-        device, Make<HUD_DigitalConfig>(c.distance, c.mode, c.background));
-    ClearScreen(kScreen);
-    {
-      Scene scene(device);
-      readout->Draw();
-    }
-    EXPECT_EQ(Places(3, c.distance), c.places);
+    EXPECT_EQ(Drawn<HUD_SpeedometerDigital>(3, c.distance, c.mode, c.background), c.places);
   }
 }
 
@@ -160,14 +166,7 @@ TEST_F(Readouts, RpmShowsFourDigitsOrAsManyAsItHas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rpm << " mode " << c.mode << " distance " << c.distance);
     game.rpm = c.rpm;
-    auto readout = std::make_unique<HUD_TachometerDigital>(
-        device, Make<HUD_DigitalConfig>(c.distance, c.mode, c.background));
-    ClearScreen(kScreen);
-    {
-      Scene scene(device);
-      readout->Draw();
-    }
-    EXPECT_EQ(Places(4, c.distance), c.places);
+    EXPECT_EQ(Drawn<HUD_TachometerDigital>(4, c.distance, c.mode, c.background), c.places);
   }
 }
 

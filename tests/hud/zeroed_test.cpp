@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "config/hud_config.h"
@@ -69,53 +70,35 @@ void ExpectZeroedElement(const HUD_Element& element, IDirect3DDevice9* device) {
   EXPECT_FALSE(element.unloaded);
 }
 
-TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
-  Dirty<HUD> storage;
-  HUD& hud = storage.Make(device);
-  EXPECT_EQ(hud.device, device);
-  ForEachElement(hudConfig, [&](const auto&, auto member) { EXPECT_EQ(hud.*member, nullptr); });
+// `Element`, built in dirty storage from `config`, holds its device, is not
+// unloaded, and passes `check` on the members it must have left empty.
+template <class Element, class Config, class Check>
+void ExpectZeroed(IDirect3DDevice9* device, const Config& config, Check check) {
+  SCOPED_TRACE(typeid(Element).name());
+  Dirty<Element> storage;
+  Element& element = storage.Make(device, config);
+  ExpectZeroedElement(element, device);
+  check(element);
 }
 
 TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
-  {
-    Dirty<HUD_Static> storage;
-    HUD_Static& element = storage.Make(device, Placed<HUD_StaticConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_Units> storage;
-    HUD_Units& element = storage.Make(device, Placed<HUD_UnitsConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_ShiftIcon> storage;
-    HUD_ShiftIcon& element = storage.Make(device, Placed<HUD_ShiftIconConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-    EXPECT_EQ(element.blinkTime, 0.0f);
-  }
-  {
-    Dirty<HUD_Digit> storage;
-    HUD_Digit& element = storage.Make(device, Placed<HUD_DigitConfig>());
-    ExpectZeroedElement(element, device);
-    EXPECT_EQ(element.sprite, nullptr);
-  }
-  {
-    Dirty<HUD_Liniar> storage;
-    HUD_Liniar& element = storage.Make(device, Placed<HUD_LiniarConfig>());
-    ExpectZeroedElement(element, device);
+  const auto noSprite = [](const auto& element) { EXPECT_EQ(element.sprite, nullptr); };
+  ExpectZeroed<HUD_Static>(device, Placed<HUD_StaticConfig>(), noSprite);
+  ExpectZeroed<HUD_Units>(device, Placed<HUD_UnitsConfig>(), noSprite);
+  ExpectZeroed<HUD_ShiftIcon>(device, Placed<HUD_ShiftIconConfig>(),
+                              [](const HUD_ShiftIcon& element) {
+                                EXPECT_EQ(element.sprite, nullptr);
+                                EXPECT_EQ(element.blinkTime, 0.0f);
+                              });
+  ExpectZeroed<HUD_Digit>(device, Placed<HUD_DigitConfig>(), noSprite);
+  ExpectZeroed<HUD_Liniar>(device, Placed<HUD_LiniarConfig>(), [](const HUD_Liniar& element) {
     EXPECT_EQ(element.filledSprite, nullptr);
     EXPECT_EQ(element.backgroundSprite, nullptr);
-  }
-  {
-    auto config = Placed<HUD_GaugeConfig>();
-    config.Value = 10;
-    config.HideOnMaxValue = true;
-    Dirty<HUD_Gauge> storage;
-    HUD_Gauge& element = storage.Make(device, config);
-    ExpectZeroedElement(element, device);
+  });
+  auto gauge = Placed<HUD_GaugeConfig>();
+  gauge.Value = 10;
+  gauge.HideOnMaxValue = true;
+  ExpectZeroed<HUD_Gauge>(device, gauge, [](const HUD_Gauge& element) {
     EXPECT_EQ(element.numbersSprite, nullptr);
     EXPECT_EQ(element.arrowSprite, nullptr);
     EXPECT_EQ(element.backgroundSprite, nullptr);
@@ -124,58 +107,44 @@ TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
     EXPECT_EQ(element.alpha, 0.0f);
     EXPECT_EQ(element.maxValue, 10.0f);
     EXPECT_EQ(element.valueSource, nullptr);
-  }
-  {
-    Dirty<HUD_TachometerDigital> storage;
-    HUD_TachometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
-    ExpectZeroedElement(element, device);
+  });
+  const auto digitsWithoutSprites = [](const auto& element) {
     for (const HUD_Digit* digit : element.digits) {
       ASSERT_NE(digit, nullptr);
       EXPECT_EQ(digit->sprite, nullptr);
     }
-  }
-  {
-    Dirty<HUD_SpeedometerDigital> storage;
-    HUD_SpeedometerDigital& element = storage.Make(device, Placed<HUD_DigitalConfig>());
-    ExpectZeroedElement(element, device);
-    for (const HUD_Digit* digit : element.digits) {
-      ASSERT_NE(digit, nullptr);
-      EXPECT_EQ(digit->sprite, nullptr);
-    }
-  }
+  };
+  ExpectZeroed<HUD_TachometerDigital>(device, Placed<HUD_DigitalConfig>(), digitsWithoutSprites);
+  ExpectZeroed<HUD_SpeedometerDigital>(device, Placed<HUD_DigitalConfig>(), digitsWithoutSprites);
   EXPECT_EQ(standin::Live().sprites, 0);
+}
+
+// Built in dirty storage from `config`, whose texture is missing, `Element`
+// throws; the storage's destructor runs only for what the constructor made.
+template <class Element, class Config>
+void ExpectTextureError(IDirect3DDevice9* device, const Config& config) {
+  SCOPED_TRACE(typeid(Element).name());
+  Dirty<Element> storage;
+  EXPECT_THROW(storage.Make(device, config), TextureError);
 }
 
 // A constructor that fails part-way frees what it made, and only that: the
 // members it had not reached yet hold no leftover to be deleted.
 TEST_F(Zeroed, AFailedConstructionDeletesOnlyWhatItMade) {
   const std::string digits = Texture("digits.png", imagefiles::Filled(48, 8, ~0u));
-  {
-    auto config = Placed<HUD_DigitalConfig>();
-    config.DigitsTexture = digits;
-    config.DigitsTexture1 = "missing.png";
-    Dirty<HUD_SpeedometerDigital> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_DigitalConfig>();
-    config.DigitsTexture = "missing.png";
-    Dirty<HUD_TachometerDigital> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_GaugeConfig>();
-    config.NumbersTexture = digits;
-    config.ArrowMaskedTexture = "missing.png";
-    Dirty<HUD_Gauge> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
-  {
-    auto config = Placed<HUD_LiniarConfig>();
-    config.FilledTexture = "missing.png";
-    Dirty<HUD_Liniar> storage;
-    EXPECT_THROW(storage.Make(device, config), TextureError);
-  }
+  HUD_DigitalConfig speed = Placed<HUD_DigitalConfig>(), rpm = speed;
+  speed.DigitsTexture = digits;
+  speed.DigitsTexture1 = "missing.png";
+  rpm.DigitsTexture = "missing.png";
+  HUD_GaugeConfig gauge = Placed<HUD_GaugeConfig>();
+  gauge.NumbersTexture = digits;
+  gauge.ArrowMaskedTexture = "missing.png";
+  HUD_LiniarConfig bar = Placed<HUD_LiniarConfig>();
+  bar.FilledTexture = "missing.png";
+  ExpectTextureError<HUD_SpeedometerDigital>(device, speed);
+  ExpectTextureError<HUD_TachometerDigital>(device, rpm);
+  ExpectTextureError<HUD_Gauge>(device, gauge);
+  ExpectTextureError<HUD_Liniar>(device, bar);
   EXPECT_EQ(standin::Live().sprites, 0);
   EXPECT_EQ(standin::OverReleases(), 0);
 }

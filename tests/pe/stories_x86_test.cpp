@@ -262,7 +262,8 @@ TEST_F(ShippedPlugin, ASecondModuleRunsItsCodeAroundFramesResetsAndWindowMessage
     pehost::LeaveThread();
     ended = true;
   });
-  testsupport::JoinWithin(other, "the second module's registering thread", [&] { return ended.load(); });
+  testsupport::JoinWithin(other, "the second module's registering thread",
+                          [&] { return ended.load(); });
   RenderFrame();
   EXPECT_EQ(endScenes, 5) << "registered twice, it runs twice a frame";
   EXPECT_TRUE(standin::MessageBoxes().empty());

@@ -62,6 +62,18 @@ class Graphics : public testing::Test {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
   }
 
+  // The HUD's masked draw: stage 1 keeps the colour and multiplies the
+  // alpha by its own texture's, read with stage 0's coordinates.
+  void MaskOnStageOne() {
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  }
+
   // An axis-aligned quad from (x0, y0) to (x1, y1) in screen pixels,
   // clockwise, with texture coordinates from (u0, v0) to (u1, v1).
   HRESULT DrawQuad(float x0, float y0, float x1, float y1, D3DCOLOR color, float u0 = 0,

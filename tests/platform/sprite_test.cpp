@@ -431,13 +431,7 @@ TEST_F(Sprites, AMaskOnStageOneMultipliesTheAlpha) {
   device->SetTexture(0, texture);
   device->SetTexture(1, mask);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  MaskOnStageOne();
   sprite->Draw(texture, nullptr, nullptr, nullptr, 0xffffffff);
   sprite->End();
   // Two pixels per mask texel; mask alpha 0 fails the alpha test.

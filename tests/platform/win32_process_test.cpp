@@ -261,6 +261,41 @@ TEST(Threads, AJoinGivesUpOnAStuckThreadAndNamesIt) {
   }
 }
 
+// A manual-reset event stays signalled until reset; an auto-reset one lets
+// one wait through per signal. Neither takes a handle that is not an event.
+TEST(Events, SetAndResetAsWindowsDoes) {
+  struct Case {
+    const char* name;
+    BOOL manualReset, initialState;
+  };
+  const Case cases[] = {
+      {"manual reset", TRUE, FALSE},
+      {"manual reset, created signalled", TRUE, TRUE},
+      {"auto reset", FALSE, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE event = CreateEventA(nullptr, c.manualReset, c.initialState, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), c.initialState ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    EXPECT_TRUE(ResetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "reset";
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "set";
+    EXPECT_EQ(WaitForSingleObject(event, 0), c.manualReset ? WAIT_OBJECT_0 : WAIT_TIMEOUT)
+        << "a second wait";
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_TRUE(ResetEvent(event));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "set, then reset";
+    CloseHandle(event);
+  }
+  for (BOOL(WINAPI * call)(HANDLE) : {&SetEvent, &ResetEvent}) {
+    SetLastError(0);
+    EXPECT_FALSE(call(nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+}
+
 TEST(Clock, WaitingForTimeNobodySleepsThroughGivesUpIn10Seconds) {
   standin::UseManualClock(true);
   standin::AdvanceClock(2'000'000'000);

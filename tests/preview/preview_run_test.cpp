@@ -64,6 +64,14 @@ std::string Square(const std::string& section, int size, int x, const std::strin
          "\nPositionX=" + std::to_string(x) + "\nPositionY=0\nColor=0xFFFFFFFF\n" + texture;
 }
 
+// The options of a 64 × 64 screen showing `game`'s HUD.
+PreviewOptions SmallScreen(const PreviewGame& game) {
+  PreviewOptions options;
+  options.width = options.height = 64;
+  options.gameFolder = game.path();
+  return options;
+}
+
 Picture Draw(const PreviewOptions& options) {
   Picture picture;
   int status = -1;
@@ -87,9 +95,7 @@ std::vector<bool> IconShown(const Picture& sheet, unsigned columns, unsigned til
 
 TEST(PreviewRun, TimePassesBetweenFramesAndTheShiftIconBlinks) {
   const PreviewGame game(ShiftIconHud(1));
-  PreviewOptions options;
-  options.width = options.height = 64;
-  options.gameFolder = game.path();
+  PreviewOptions options = SmallScreen(game);
   options.sets = {{"rpm", "7000"}, {"redline", "7000"}};
   options.frames = 10;
   options.frameMs = 250;
@@ -106,9 +112,7 @@ TEST(PreviewRun, TimePassesBetweenFramesAndTheShiftIconBlinks) {
 
 TEST(PreviewRun, AScriptSetsEachFrameAndItsLastRowHolds) {
   const PreviewGame game(ShiftIconHud(0));
-  PreviewOptions options;
-  options.width = options.height = 64;
-  options.gameFolder = game.path();
+  PreviewOptions options = SmallScreen(game);
   options.scriptPath = game.Write("run.csv", "rpm\n0\n7000\n");
   options.sets = {{"rpm", "9000"}, {"redline", "7000"}};
   options.frames = 4;
@@ -123,9 +127,7 @@ TEST(PreviewRun, AScriptSetsEachFrameAndItsLastRowHolds) {
 // 1 s and shown past half a second.
 TEST(PreviewRun, ARecordingsFrameTimesReplayTheBlinkingAsItWas) {
   const PreviewGame game(ShiftIconHud(1));
-  PreviewOptions options;
-  options.width = options.height = 64;
-  options.gameFolder = game.path();
+  PreviewOptions options = SmallScreen(game);
   options.sets = {{"rpm", "7000"}, {"redline", "7000"}};
   options.frameMs = 225;  // 1800 ms over 8 frames, as the recording takes
   options.sheetColumns = 8;
@@ -148,9 +150,7 @@ TEST(PreviewRun, ARecordingsFrameTimesReplayTheBlinkingAsItWas) {
 // clock stands at the rows' sum.
 TEST(PreviewRun, AReplaysClockIsTheRecordedOne) {
   const PreviewGame game(ShiftIconHud(0));
-  PreviewOptions options;
-  options.gameFolder = game.path();
-  options.width = options.height = 64;
+  PreviewOptions options = SmallScreen(game);
   TelemetryScript script;
   std::string error;
   ASSERT_TRUE(ParseTelemetryScript("rpm,dt\n900,16\n1400,17.25\n2600,33.5\n3900,0\n5200,250\n",
@@ -173,9 +173,7 @@ TEST(PreviewRun, AReplaysClockIsTheRecordedOne) {
 
 TEST(PreviewRun, WithoutASheetTheLastFrameIsThePicture) {
   const PreviewGame game(ShiftIconHud(0));
-  PreviewOptions options;
-  options.width = options.height = 64;
-  options.gameFolder = game.path();
+  PreviewOptions options = SmallScreen(game);
   options.scriptPath = game.Write("run.csv", "rpm,redline\n7000,7000\n0,7000\n");
   Picture picture = Draw(options);
   ASSERT_EQ(picture.width, 64u);
@@ -254,9 +252,7 @@ TEST(PreviewRun, TheRedlineIs7500UnlessSet) {
       {{{"rpm", "6900"}}, "redline\n5000\n", true},
   };
   for (const auto& c : cases) {
-    PreviewOptions options;
-    options.width = options.height = 64;
-    options.gameFolder = game.path();
+    PreviewOptions options = SmallScreen(game);
     options.sets = c.sets;
     if (!c.script.empty()) options.scriptPath = game.Write("run.csv", c.script);
     EXPECT_EQ(Draw(options).At(48, 48) == kWhite, c.shown) << testing::PrintToString(c.sets);
@@ -377,6 +373,21 @@ TEST(PreviewRun, OutlinesEachElementInItsColourWithItsName) {
   EXPECT_EQ(outlined.At(20, 60), plain.At(20, 60));
 }
 
+// Opens the session, finds its `sections` sections and draws a frame
+// with their outline.
+testing::AssertionResult DrawOutlined(PreviewSession& session, const PreviewOptions& options,
+                                      size_t sections, std::vector<ElementBox>& boxes,
+                                      OutlineLayout& layout) {
+  std::string error;
+  if (!session.Open(options, error)) return testing::AssertionFailure() << error;
+  boxes = MeasureElements(session.device, session.game);
+  if (boxes.size() != sections)
+    return testing::AssertionFailure() << boxes.size() << " sections, not " << sections;
+  session.DrawFrame(16.667);
+  layout = session.DrawOutline(boxes);
+  return testing::AssertionSuccess();
+}
+
 // Squares in all four corners leave the legend none of its own: the names
 // of the square under it go below the legend, not over it.
 TEST(PreviewRun, OutlineNamesKeepClearOfTheLegend) {
@@ -396,12 +407,9 @@ TEST(PreviewRun, OutlineNamesKeepClearOfTheLegend) {
   options.gameFolder = game.path();
   options.sets = {{"rpm", "8000"}};
   PreviewSession session;
-  std::string error;
-  ASSERT_TRUE(session.Open(options, error)) << error;
-  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
-  ASSERT_EQ(boxes.size(), 4u);
-  session.DrawFrame(16.667);
-  const OutlineLayout layout = session.DrawOutline(boxes);
+  std::vector<ElementBox> boxes;
+  OutlineLayout layout;
+  ASSERT_TRUE(DrawOutlined(session, options, 4u, boxes, layout));
   EXPECT_EQ(layout.legend.left, 0);
   EXPECT_EQ(layout.legend.top, 0);
   for (size_t i = 0; i < boxes.size(); ++i) {
@@ -424,12 +432,9 @@ TEST(PreviewRun, OutlineNamesOfTheDefaultHudAreOnScreenAndApart) {
                   {"boost", "8"},  {"nos", "0.6"},       {"hasboost", "1"},
                   {"hasnos", "1"}, {"hasnoscount", "1"}, {"hasspeedbreaker", "1"}};
   PreviewSession session;
-  std::string error;
-  ASSERT_TRUE(session.Open(options, error)) << error;
-  const std::vector<ElementBox> boxes = MeasureElements(session.device, session.game);
-  ASSERT_EQ(boxes.size(), 15u);
-  session.DrawFrame(16.667);
-  const OutlineLayout layout = session.DrawOutline(boxes);
+  std::vector<ElementBox> boxes;
+  OutlineLayout layout;
+  ASSERT_TRUE(DrawOutlined(session, options, 15u, boxes, layout));
   const Picture frame = session.Frame();
   ASSERT_EQ(layout.labels.size(), boxes.size());
   const RECT screen{0, 0, 1920, 1080};
@@ -554,9 +559,7 @@ TEST(PreviewRun, AScriptsCarSwitchesToItsOwnHud) {
     game.Write(drifter, RedShiftIconHud());
     ASSERT_TRUE(std::filesystem::copy_file(game.path() + "/scripts/Gauges/white.png",
                                            game.path() + "/CARS/Drifter/Dashwright/white.png"));
-    PreviewOptions options;
-    options.width = options.height = 64;
-    options.gameFolder = game.path();
+    PreviewOptions options = SmallScreen(game);
     options.sets = {{"rpm", "8000"}, {"redline", "7000"}};
     options.scriptPath = game.Write("run.csv", "car,dt\nDrifter,16\nHauler,16\n,16\nDrifter,16\n");
     options.sheetColumns = 4;

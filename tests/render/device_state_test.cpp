@@ -93,9 +93,23 @@ class GameDevice : public RenderFixture {
     device->SetTransform(D3DTS_WORLD, &world);
   }
 
-  void TearDown() override {
+  // A 32 × 32 device as the game sets it, and the white picture our
+  // sprites draw on it.
+  std::string GameFrame() {
+    UseDevice(32, 32);
+    SetLikeAGame();
+    return Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
+  }
+
+  // The game lets go of its textures: unbound, then released.
+  void DropGameTextures() {
     for (DWORD stage = 0; stage < gameTextures.size(); ++stage) device->SetTexture(stage, nullptr);
     for (IDirect3DTexture9* texture : gameTextures) texture->Release();
+    gameTextures.clear();
+  }
+
+  void TearDown() override {
+    DropGameTextures();
     RenderFixture::TearDown();
   }
 
@@ -111,9 +125,7 @@ ULONG CountOf(IUnknown* object) {
 TEST_F(GameDevice, AFrameOfSpritesLeavesTheGamesStateAndReleasesEverything) {
   for (bool oneRun : {false, true}) {
     SCOPED_TRACE(oneRun ? "one run per frame" : "each draw on its own");
-    UseDevice(32, 32);
-    SetLikeAGame();
-    const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
+    const std::string picture = GameFrame();
     auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
     auto screen = std::make_unique<Sprite>(device, picture, true, D3DXVECTOR2(0, 0));
     auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
@@ -155,9 +167,7 @@ TEST_F(GameDevice, AFrameOfSpritesLeavesTheGamesStateAndReleasesEverything) {
     EXPECT_EQ(standin::OverReleases(), 0);
     D3DPRESENT_PARAMETERS params{};
     EXPECT_EQ(device->Reset(&params), D3D_OK) << "no state block outlives the sprites";
-    for (DWORD stage = 0; stage < gameTextures.size(); ++stage) device->SetTexture(stage, nullptr);
-    for (IDirect3DTexture9* texture : gameTextures) texture->Release();
-    gameTextures.clear();
+    DropGameTextures();
   }
 }
 
@@ -167,9 +177,7 @@ TEST_F(GameDevice, AFrameOfSpritesLeavesTheGamesStateAndReleasesEverything) {
 TEST_F(GameDevice, TheGamesTexturesAreItsOwnAfterOurFrame) {
   for (bool oneRun : {false, true}) {
     SCOPED_TRACE(oneRun ? "one run per frame" : "each draw on its own");
-    UseDevice(32, 32);
-    SetLikeAGame();
-    const std::string picture = Texture("dial.png", Filled(16, 16, 0xFFFFFFFF));
+    const std::string picture = GameFrame();
     auto plain = std::make_unique<Sprite>(device, picture, false, D3DXVECTOR2(0, 0));
     auto sweep = std::make_unique<CircleSprite>(device, picture, false, D3DXVECTOR2(16, 16));
     std::vector<ULONG> given;
@@ -186,10 +194,9 @@ TEST_F(GameDevice, TheGamesTexturesAreItsOwnAfterOurFrame) {
       EXPECT_EQ(CountOf(gameTextures[i]), given[i]) << "stage " << i;
 
     const int live = standin::Live().textures;
-    for (DWORD stage = 0; stage < gameTextures.size(); ++stage) device->SetTexture(stage, nullptr);
-    for (IDirect3DTexture9* texture : gameTextures) texture->Release();
-    EXPECT_EQ(standin::Live().textures, live - static_cast<int>(gameTextures.size()));
-    gameTextures.clear();
+    const int dropped = static_cast<int>(gameTextures.size());
+    DropGameTextures();
+    EXPECT_EQ(standin::Live().textures, live - dropped);
     EXPECT_EQ(standin::OverReleases(), 0);
   }
 }

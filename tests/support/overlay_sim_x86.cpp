@@ -40,28 +40,28 @@ Method TrampolineFor(const Overlay& overlay, IDirect3DDevice9* device, size_t ta
   std::abort();
 }
 
+// Logs the call under the overlay's name and passes it on to the method.
+template <size_t kMethod, typename... Args>
+HRESULT PassOn(int index, const char* what, IDirect3DDevice9* device, Args... args) {
+  const Overlay& overlay = *overlays[index];
+  overlay.log.push_back(overlay.name + " " + what);
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, Args...);
+  return TrampolineFor<Method>(overlay, device, kMethod)(device, args...);
+}
+
 template <int kIndex>
 HRESULT STDMETHODCALLTYPE OverlayReset(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params) {
-  const Overlay& overlay = *overlays[kIndex];
-  overlay.log.push_back(overlay.name + " Reset");
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
-  return TrampolineFor<Method>(overlay, device, kResetMethod)(device, params);
+  return PassOn<kResetMethod>(kIndex, "Reset", device, params);
 }
 
 template <int kIndex>
 HRESULT STDMETHODCALLTYPE OverlayBeginScene(IDirect3DDevice9* device) {
-  const Overlay& overlay = *overlays[kIndex];
-  overlay.log.push_back(overlay.name + " BeginScene");
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
-  return TrampolineFor<Method>(overlay, device, kBeginSceneMethod)(device);
+  return PassOn<kBeginSceneMethod>(kIndex, "BeginScene", device);
 }
 
 template <int kIndex>
 HRESULT STDMETHODCALLTYPE OverlayEndScene(IDirect3DDevice9* device) {
-  const Overlay& overlay = *overlays[kIndex];
-  overlay.log.push_back(overlay.name + " EndScene");
-  using Method = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
-  return TrampolineFor<Method>(overlay, device, kEndSceneMethod)(device);
+  return PassOn<kEndSceneMethod>(kIndex, "EndScene", device);
 }
 
 template <int kIndex>

@@ -112,6 +112,16 @@ class HudText {
   std::string text_;
 };
 
+// A section of one tinted texture: the background, the readouts, the units
+// and the shift icon.
+void Tinted(HudText& hud, const char* section, double size, double x, double y, uint32_t colour,
+            const char* textureKey, const char* texture) {
+  hud.Section(section);
+  hud.Place(size, x, y);
+  hud.Colour("Color", colour);
+  hud.Line(textureKey, texture);
+}
+
 void Gauge(HudText& hud, const char* section, double size, double x, double y, double value,
            const char* numbers, uint32_t numbersColour, const char* needle, uint32_t needleColour,
            double needleScale) {
@@ -165,10 +175,7 @@ std::string Description(const Theme& theme) {
   HudText hud;
   hud.Comment("Drawn by dashwright-art. Sizes and positions are in units of a screen");
   hud.Comment("1080 high; positions are margins from its bottom-right corner.");
-  hud.Section("BACKGROUND");
-  hud.Place(1000, 0, 0);
-  hud.Colour("Color", 0xFFFFFFFF);
-  hud.Line("Texture", "shade.dds");
+  Tinted(hud, "BACKGROUND", 1000, 0, 0, 0xFFFFFFFF, "Texture", "shade.dds");
 
   Gauge(hud, "TACHOMETER_GAUGE", 360, 40, 40, kRpmScale, "rpm_numbers.dds", theme.numbers,
         "needle.dds", theme.needle, 0.84);
@@ -197,10 +204,7 @@ std::string Description(const Theme& theme) {
   Gauge(hud, "SPEEDOMETER_GAUGE", 280, 412, 40, 320, "speed_numbers.dds", theme.numbers,
         "needle.dds", theme.needle, 0.84);
 
-  hud.Section("SPEEDOMETER_DIGITAL");
-  hud.Place(42, 491.2, 89);
-  hud.Colour("Color", theme.speed);
-  hud.Line("DigitsTexture", "digits.dds");
+  Tinted(hud, "SPEEDOMETER_DIGITAL", 42, 491.2, 89, theme.speed, "DigitsTexture", "digits.dds");
   hud.Number("Distance", -9.2);
   hud.Number("DigitsMode", 2);
 
@@ -224,25 +228,13 @@ std::string Description(const Theme& theme) {
   Bar(hud, "SPEEDBREAK_LINIAR", 190, 490, 328, 1, "short_bar.dds", theme.breaker,
       theme.barBackground, 0);
 
-  hud.Section("UNITS");
-  hud.Place(22, 530, 60);
-  hud.Colour("Color", theme.units);
-  hud.Line("UnitsTexture", "units.png");
+  Tinted(hud, "UNITS", 22, 530, 60, theme.units, "UnitsTexture", "units.png");
 
-  hud.Section("GEAR");
-  hud.Place(105, 150, 107.5);
-  hud.Colour("Color", theme.gear);
-  hud.Line("DigitsTexture", "digits.dds");
+  Tinted(hud, "GEAR", 105, 150, 107.5, theme.gear, "DigitsTexture", "digits.dds");
 
-  hud.Section("NOS_COUNT");
-  hud.Place(30, 751, 214);
-  hud.Colour("Color", theme.nos);
-  hud.Line("DigitsTexture", "digits.dds");
+  Tinted(hud, "NOS_COUNT", 30, 751, 214, theme.nos, "DigitsTexture", "digits.dds");
 
-  hud.Section("SHIFT_ICON");
-  hud.Place(46, 197, 258);
-  hud.Colour("Color", 0xFFFFFFFF);
-  hud.Line("IconTexture", "shift.png");
+  Tinted(hud, "SHIFT_ICON", 46, 197, 258, 0xFFFFFFFF, "IconTexture", "shift.png");
   hud.Number("BlinkMode", theme.blinkMode);
   return hud.Text();
 }

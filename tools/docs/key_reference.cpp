@@ -10,8 +10,6 @@
 #include "config/config_keys.h"
 #include "config/hud_config.h"
 
-namespace {
-
 const char* TypeName(KeyEncoding encoding) {
   switch (encoding) {
     case KeyEncoding::kSwitch:
@@ -36,6 +34,8 @@ const char* TypeName(KeyEncoding encoding) {
   }
   return "";
 }
+
+namespace {
 
 // The value a key has when it is missing, as the reader's encodings give it.
 template <class Owner>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_keys.h"
 #include "config/hud_config.h"
 #include "key_descriptions.h"
 
@@ -31,6 +32,9 @@ template <>
 inline constexpr const char* kRecordName<HUD_UnitsConfig> = "units";
 template <>
 inline constexpr const char* kRecordName<HUD_ShiftIconConfig> = "shift icon";
+
+// How the reference names a key's type.
+const char* TypeName(KeyEncoding encoding);
 
 // The words for `key` of the record filed as `record`; empty when there are none.
 const char* KeyWords(const char* record, const char* key);

@@ -47,6 +47,8 @@ constexpr NumberRange kRanges[] = {
     {"RecordKey", "virtual-key code", 0, 255, 1},
 };
 
+// The studio offers every kind of switch as one checkbox; the other kinds
+// are named as the guide's reference names them.
 const char* KindOf(KeyEncoding encoding) {
   switch (encoding) {
     case KeyEncoding::kSwitch:
@@ -54,20 +56,9 @@ const char* KindOf(KeyEncoding encoding) {
     case KeyEncoding::kSwitchExactlyOne:
     case KeyEncoding::kBlendMode:
       return "switch";
-    case KeyEncoding::kColour:
-      return "colour";
-    case KeyEncoding::kInteger:
-      return "integer";
-    case KeyEncoding::kFloat:
-      return "number";
-    case KeyEncoding::kTexture:
-      return "texture";
-    case KeyEncoding::kText:
-      return "text";
-    case KeyEncoding::kAnchor:
-      return "anchor";
+    default:
+      return TypeName(encoding);
   }
-  return "text";
 }
 
 std::string Colour(D3DCOLOR colour) {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "length_codes.h"
+
 namespace {
+
+using namespace length_codes;
 
 constexpr size_t kWindow = 32768;
 constexpr size_t kMinMatch = 3;
@@ -52,16 +56,6 @@ void Symbol(BitWriter& bits, int symbol) {
   else
     bits.Code(0xC0 + symbol - 280, 8);
 }
-
-constexpr uint16_t kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[] = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void Match(BitWriter& bits, size_t length, size_t distance) {
   const int l =

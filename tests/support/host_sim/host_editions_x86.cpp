@@ -20,8 +20,6 @@ const EditionStory kEditionStories[7] = {
 
 namespace {
 
-constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
-
 uint64_t WideBitSet(const Registers& out) { return uint64_t{out.edx} << 32 | out.eax; }
 
 // The host made ready, `setRpm` run with the story's RPM; the host's own

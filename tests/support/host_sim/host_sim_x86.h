@@ -42,6 +42,9 @@ struct Registers {
 
 constexpr uint32_t kArithmeticFlags = 0x8D5;  // CF PF AF ZF SF OF
 
+// Bit `n` of the host's 64-bit HUD flags.
+constexpr uint64_t Bit(unsigned n) { return uint64_t{1} << n; }
+
 // The host's registers on its way to a call: `object` in ECX, and values
 // that stand out in those a callee keeps (EBX, ESI, EDI, EBP).
 Registers HostRegisters(uint32_t object);

@@ -5,18 +5,20 @@
 
 namespace {
 
-D3DXMATRIX Identity() {
+// Scales by (sx, sy), then moves by (tx, ty).
+D3DXMATRIX Affine(float sx, float sy, float tx, float ty) {
   D3DXMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
+  m._11 = sx;
+  m._22 = sy;
+  m._33 = m._44 = 1;
+  m._41 = tx;
+  m._42 = ty;
   return m;
 }
 
-D3DXMATRIX Translation(float x, float y) {
-  D3DXMATRIX m = Identity();
-  m._41 = x;
-  m._42 = y;
-  return m;
-}
+D3DXMATRIX Identity() { return Affine(1, 1, 0, 0); }
+D3DXMATRIX Translation(float x, float y) { return Affine(1, 1, x, y); }
+D3DXMATRIX Scaling(float x, float y) { return Affine(x, y, 0, 0); }
 
 // A positive angle turns +x toward +y.
 D3DXMATRIX RotationZ(float angle) {
@@ -26,13 +28,6 @@ D3DXMATRIX RotationZ(float angle) {
   m._12 = s;
   m._21 = -s;
   m._22 = c;
-  return m;
-}
-
-D3DXMATRIX Scaling(float x, float y) {
-  D3DXMATRIX m = Identity();
-  m._11 = x;
-  m._22 = y;
   return m;
 }
 

@@ -259,7 +259,11 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
   return static_cast<standin::KernelObject*>(new Event(manualReset, initialState));
 }
 
-BOOL WINAPI SetEvent(HANDLE handle) {
+namespace {
+
+// Waiters are woken only when the event turns signalled: a reset has none
+// to let through.
+BOOL SetSignalled(HANDLE handle, bool signalled) {
   Event* event = EventOf(handle);
   if (!event) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -267,22 +271,17 @@ BOOL WINAPI SetEvent(HANDLE handle) {
   }
   {
     std::lock_guard<std::mutex> lock(event->mutex);
-    event->signalled = true;
+    event->signalled = signalled;
   }
-  event->changed.notify_all();
+  if (signalled) event->changed.notify_all();
   return TRUE;
 }
 
-BOOL WINAPI ResetEvent(HANDLE handle) {
-  Event* event = EventOf(handle);
-  if (!event) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(event->mutex);
-  event->signalled = false;
-  return TRUE;
-}
+}  // namespace
+
+BOOL WINAPI SetEvent(HANDLE handle) { return SetSignalled(handle, true); }
+
+BOOL WINAPI ResetEvent(HANDLE handle) { return SetSignalled(handle, false); }
 
 // Events only; the time is real time, whatever the performance counter
 // reads. An auto-reset event lets one waiter through per signal.
