@@ -4,14 +4,15 @@
 // specific besides.
 #pragma once
 
-// clang-format off: the Direct3D headers build on the Windows types.
+// The Direct3D headers build on the Windows types, so these stay in order.
+// clang-format off
 #if defined(_WIN32)
+#include <windows.h>
 #include <d3d9.h>
 #include <d3dx9.h>
-#include <windows.h>
 #else
+#include "standin/win32.h"
 #include "standin/d3d9.h"
 #include "standin/d3dx9.h"
-#include "standin/win32.h"
 #endif
 // clang-format on
