@@ -139,12 +139,12 @@ void PumpMessages() {
 }
 
 // An editor's save: the file written anew, so its time is the write's.
-bool Save(const std::string& folder, const std::string& spec) {
-  const size_t from = spec.find('<');
-  std::ifstream in(folder + spec.substr(from + 1), std::ios::binary);
+bool Save(const std::string& folder, const std::string& request) {
+  const size_t from = request.find('<');
+  std::ifstream in(folder + request.substr(from + 1), std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  std::ofstream out(folder + spec.substr(0, from), std::ios::binary | std::ios::trunc);
+  std::ofstream out(folder + request.substr(0, from), std::ios::binary | std::ios::trunc);
   out << bytes;
   return static_cast<bool>(out.flush());
 }
@@ -278,8 +278,8 @@ int main(int argc, char** argv) {
     AtFrame(options.keys, frame, [&](const std::string& key) {
       SendKey(static_cast<WORD>(std::stoul(key, nullptr, 0)), false);
     });
-    AtFrame(options.saves, frame, [&](const std::string& spec) {
-      if (!Save(folder, spec)) failed = Fail("cannot save " + spec) != 0;
+    AtFrame(options.saves, frame, [&](const std::string& request) {
+      if (!Save(folder, request)) failed = Fail("cannot save " + request) != 0;
     });
     AtFrame(options.resets, frame, [&](const std::string& size) {
       winhost::ParseSize(size, params.BackBufferWidth, params.BackBufferHeight);
