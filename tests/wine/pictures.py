@@ -87,4 +87,5 @@ def main():
     return 0 if over <= int(sys.argv[4]) else 1
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

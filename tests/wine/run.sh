@@ -6,7 +6,7 @@
 # frame is held against dashwright-preview's picture of the same game folder
 # and telemetry within a bound that names what may differ.
 #
-#   sh tests/wine/run.sh [editions|stories|checks]...
+#   sh tests/wine/run.sh [editions|stories|meter|checks]...
 #
 # ends with "wine: N passed, N failed".
 #
@@ -30,7 +30,7 @@ begun=$(date +%s)
 ok() { printf 'ok: %s\n' "$1"; passed=$((passed + 1)); }
 bad() { printf 'FAILED: %s: %s\n' "$1" "$2"; failed=$((failed + 1)); }
 
-for file in "$wine_win32/src/Dashwright.asi" "$wine_win32/tests/wine/host/dashwright-wine-host.exe" \
+for file in "$wine_win32/src/Dashwright.asi" "$wine_win32/sdk/FrameMeter.asi" "$wine_win32/tests/wine/host/dashwright-wine-host.exe" \
             "$wine_win32/tools/check/dashwright-check.exe" "$art" "$preview" "$checker"; do
   if [ ! -f "$file" ]; then
     echo "FAILED: setup: $file is missing (build the native and win32 presets)"
@@ -225,6 +225,46 @@ stories() {
   fi
 }
 
+# The SDK's frame meter beside the shipped plug-in, loaded as a plug-in
+# loader does, by file name: FrameMeter.asi after Dashwright.asi, and
+# 00FrameMeter.asi before it. Each frame is held against the same frame of
+# a run without the meter: both come from the same runtime, so outside the
+# meter's corner only the HUD's own run-to-run jitter may differ (measured:
+# none). Hazel's hook may take a second to go in; by frame 50 the meter
+# draws at 640x360; the reset before frame 60 rebuilds it at 480x270; F7,
+# through the window's input before frame 80, hides it, and the last frame
+# is then the run without it everywhere.
+meter_frames="--edition Hazel --size 640x360 --set rpm=4100 --frame-ms 20 --frames 100 --loader
+  --reset 60=480x270"
+meter_shots() { printf '%s ' --shot "50=$(at before.png)" --shot "75=$(at after.png)" --out "$(at hidden.png)"; }
+meter() {
+  runtime=$1
+  story_dir "meter-none-$runtime"
+  host "$runtime" "$base" $meter_frames $(meter_shots)
+  none=$out
+  if [ "$status" -ne 0 ]; then bad "$runtime: the frame meter" "host status $status without it"; return; fi
+  for order in FrameMeter.asi:after 00FrameMeter.asi:before; do
+    name=${order%:*} order=${order#*:}
+    folder=$wine_run/meter-$order
+    rm -rf "$folder" && cp -r "$base" "$folder" && cp "$wine_win32/sdk/FrameMeter.asi" "$folder/scripts/$name"
+    story_dir "meter-$order-$runtime"
+    host "$runtime" "$folder" $meter_frames $(meter_shots) --key 80=0x76
+    story="$runtime: the frame meter loaded $order Dashwright"
+    if [ "$status" -ne 0 ]; then bad "$story" "host status $status: $(tail -n 3 "$out/host.txt")"; continue; fi
+    loaded=$(sed -n 's/^loaded: //p' "$out/host.txt" | tr '\n' ' ')
+    case $order:$loaded in
+      "after:Dashwright.asi $name " | "before:$name Dashwright.asi ") ;;
+      *) bad "$story" "the host loaded: $loaded"; continue ;;
+    esac
+    for shot in before after; do
+      result=$(python3 "$wine_clone/tests/wine/meter.py" "$out/$shot.png" "$none/$shot.png" 1 0)
+      if [ $? -eq 0 ]; then ok "$story: drawn $shot the reset ($result)"
+      else bad "$story: drawn $shot the reset" "$result"; fi
+    done
+    held "$story: F7 hides it" "$out/hidden.png" "$none/hidden.png" 1 0
+  done
+}
+
 # The checker's Windows build under Wine says exactly what the native one
 # says, and exits as it does, on every example HUD and on a folder of
 # mistakes.
@@ -250,12 +290,12 @@ checks() {
   done
 }
 
-parts=${*:-editions stories checks}
+parts=${*:-editions stories meter checks}
 for part in $parts; do
   case $part in
-    editions | stories) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
+    editions | stories | meter) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
     checks) checks ;;
-    *) bad "$part" "no such part (editions, stories, checks)" ;;
+    *) bad "$part" "no such part (editions, stories, meter, checks)" ;;
   esac
 done
 
