@@ -6,7 +6,7 @@
 # frame is held against dashwright-preview's picture of the same game folder
 # and telemetry within a bound that names what may differ.
 #
-#   sh tests/wine/run.sh [editions|stories|meter|checks]...
+#   sh tests/wine/run.sh [editions|stories|meter|quads|checks]...
 #
 # ends with "wine: N passed, N failed".
 #
@@ -20,6 +20,7 @@ native=${DW_NATIVE_BUILD:-$wine_clone/build/native}
 art=$native/tools/art/dashwright-art
 preview=$native/tools/preview/dashwright-preview
 checker=$native/tools/check/dashwright-check
+quads=$native/tests/dw-raster-quads
 compare="python3 $wine_clone/tests/wine/pictures.py"
 # One Windows program's deadline; the stage's own is the sum of its stories.
 limit=${DW_WINE_TIMEOUT:-30}
@@ -31,7 +32,7 @@ ok() { printf 'ok: %s\n' "$1"; passed=$((passed + 1)); }
 bad() { printf 'FAILED: %s: %s\n' "$1" "$2"; failed=$((failed + 1)); }
 
 for file in "$wine_win32/src/Dashwright.asi" "$wine_win32/sdk/FrameMeter.asi" "$wine_win32/tests/wine/host/dashwright-wine-host.exe" \
-            "$wine_win32/tools/check/dashwright-check.exe" "$art" "$preview" "$checker"; do
+            "$wine_win32/tools/check/dashwright-check.exe" "$art" "$preview" "$checker" "$quads"; do
   if [ ! -f "$file" ]; then
     echo "FAILED: setup: $file is missing (build the native and win32 presets)"
     echo "wine: 0 passed, 1 failed"
@@ -68,10 +69,10 @@ host() {
 # The Windows path of a file in the story's folder.
 at() { wine_path "${out#"$wine_root"}/$1"; }
 
-# held NAME A.png B.png STEP MAX_PIXELS: one picture against another, the
+# held NAME A.png B.png STEP MAX_PIXELS [BOX]: one picture against another, the
 # counts reported either way (pictures.py).
 held() {
-  result=$($compare "$2" "$3" "$4" "$5")
+  result=$($compare "$2" "$3" "$4" "$5" ${6:-})
   if [ $? -eq 0 ]; then ok "$1 ($result)"; else bad "$1" "$result, bound $5 pixels over $4"; fi
 }
 
@@ -265,6 +266,31 @@ meter() {
   done
 }
 
+# A few quads of the rasteriser's reference table through ID3DXSprite on
+# each runtime, held quad by quad against the stand-in's picture of them
+# (dw-raster-quads), so that a fault the stand-in's reference and its fast
+# paths share still shows.
+quads() {
+  runtime=$1
+  story_dir "quads-$runtime"
+  "$quads" "$out/standin.png" >"$out/cells.txt" || { bad "$runtime: the raster quads" "dw-raster-quads failed"; return; }
+  host "$runtime" "$base" --no-plugin --quads --size 400x80 --frames 2 --out "$(at frame.png)"
+  if [ "$status" -ne 0 ]; then bad "$runtime: the raster quads" "host status $status: $(tail -n 3 "$out/host.txt")"; return; fi
+  while read -r cell name; do
+    held "$runtime: the raster quad $name" "$out/frame.png" "$out/standin.png" "$quad_step" "$quad_pixels" "$cell"
+  done <"$out/cells.txt"
+}
+# What may differ: the real rasterisers' texture filters weigh texels in
+# fixed point (8 bits of fraction or fewer) where the stand-in uses floats,
+# and each rounds the blend's result its own way, so a filtered pixel is off
+# by a step or two wherever its texels differ most; edges and sample points
+# follow the same rules everywhere. Bound: per quad at most 16 pixels off by
+# more than 4 in a channel (measured: at most 8 pixels differ, by at most 2,
+# on either runtime). A filter weight or a texel centre wrong in the
+# stand-in puts thousands over.
+quad_step=4
+quad_pixels=16
+
 # The checker's Windows build under Wine says exactly what the native one
 # says, and exits as it does, on every example HUD and on a folder of
 # mistakes.
@@ -290,12 +316,12 @@ checks() {
   done
 }
 
-parts=${*:-editions stories meter checks}
+parts=${*:-editions stories meter quads checks}
 for part in $parts; do
   case $part in
-    editions | stories | meter) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
+    editions | stories | meter | quads) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
     checks) checks ;;
-    *) bad "$part" "no such part (editions, stories, meter, checks)" ;;
+    *) bad "$part" "no such part (editions, stories, meter, quads, checks)" ;;
   esac
 done
 

@@ -68,13 +68,13 @@ D3DXMATRIX Placement(const Quad& quad) {
   const float cx = quad.texWidth / 2.0f, cy = quad.texHeight / 2.0f;
   const float radians = quad.degrees * 3.14159265f / 180, c = std::cos(radians),
               s = std::sin(radians);
-  D3DXMATRIX m{};
-  m._11 = quad.scaleX * c;
-  m._12 = quad.scaleX * s;
-  m._21 = -quad.scaleY * s;
-  m._22 = quad.scaleY * c;
-  m._33 = 1;
-  m._44 = 1;
+  // Every element set: the Windows headers' D3DXMATRIX has a constructor
+  // that leaves them as they were.
+  D3DXMATRIX m;
+  m._11 = quad.scaleX * c, m._12 = quad.scaleX * s, m._13 = 0, m._14 = 0;
+  m._21 = -quad.scaleY * s, m._22 = quad.scaleY * c, m._23 = 0, m._24 = 0;
+  m._31 = 0, m._32 = 0, m._33 = 1, m._34 = 0;
+  m._43 = 0, m._44 = 1;
   // The centre stays where the unscaled texture's centre would be.
   m._41 = quad.x + cx - (m._11 * cx + m._21 * cy);
   m._42 = quad.y + cy - (m._12 * cx + m._22 * cy);
