@@ -274,7 +274,7 @@ quads() {
   runtime=$1
   story_dir "quads-$runtime"
   "$quads" "$out/standin.png" >"$out/cells.txt" || { bad "$runtime: the raster quads" "dw-raster-quads failed"; return; }
-  host "$runtime" "$base" --no-plugin --quads --size 400x80 --frames 2 --out "$(at frame.png)"
+  host "$runtime" "$base" --no-plugin --quads --size 480x80 --frames 2 --out "$(at frame.png)"
   if [ "$status" -ne 0 ]; then bad "$runtime: the raster quads" "host status $status: $(tail -n 3 "$out/host.txt")"; return; fi
   while read -r cell name; do
     held "$runtime: the raster quad $name" "$out/frame.png" "$out/standin.png" "$quad_step" "$quad_pixels" "$cell"

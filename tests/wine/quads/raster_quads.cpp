@@ -31,6 +31,8 @@ constexpr Quad kQuads[] = {
     {"linear, tinted", 32, 24, D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, 256, 22, 1.5f, 1.5f, 0, 0xC0FF8040},
     {"X8R8G8B8, linear, scaled", 32, 24, D3DFMT_X8R8G8B8, D3DTEXF_LINEAR, 328, 22, 1.25f, 1.5f, 0,
      0xFFFFFFFF},
+    {"point-sampled, doubled", 32, 24, D3DFMT_A8R8G8B8, D3DTEXF_POINT, 424, 28, 2, 2, 0,
+     0xFFFFFFFF},
 };
 
 // Texels that differ from their neighbours in every channel, none fully

@@ -8,7 +8,7 @@
 
 namespace raster_quads {
 
-constexpr unsigned kCell = 80, kWidth = 5 * kCell, kHeight = kCell;
+constexpr unsigned kCell = 80, kWidth = 6 * kCell, kHeight = kCell;
 // Behind the quads, where the blended ones let it show.
 constexpr D3DCOLOR kBackground = 0xFF304050;
 
