@@ -241,9 +241,16 @@ meter_shots() { printf '%s ' --shot "50=$(at before.png)" --shot "75=$(at after.
 meter() {
   runtime=$1
   story_dir "meter-none-$runtime"
-  host "$runtime" "$base" $meter_frames $(meter_shots)
+  host "$runtime" "$base" $meter_frames $(meter_shots) --key 20=0x77 --key 100=0x77
   none=$out
   if [ "$status" -ne 0 ]; then bad "$runtime: the frame meter" "host status $status without it"; return; fi
+  # The HUD is there to be left alone: the frame without the meter is the
+  # preview's of the same drive.
+  csv=$(recording "$game")
+  if [ -z "$csv" ]; then bad "$runtime: the HUD beside the frame meter" "no recording"; return; fi
+  "$preview" --game "$base" --size 640x360 --script "$csv" --out "$out/preview.png" >/dev/null ||
+    { bad "$runtime: the HUD beside the frame meter" "dashwright-preview failed"; return; }
+  held "$runtime: the HUD beside the frame meter" "$out/before.png" "$out/preview.png" "$step" "$pixels"
   for order in FrameMeter.asi:after 00FrameMeter.asi:before; do
     name=${order%:*} order=${order#*:}
     folder=$wine_run/meter-$order
