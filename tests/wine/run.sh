@@ -6,7 +6,7 @@
 # frame is held against dashwright-preview's picture of the same game folder
 # and telemetry within a bound that names what may differ.
 #
-#   sh tests/wine/run.sh [editions|stories|checks]...
+#   sh tests/wine/run.sh [editions|stories|meter|quads|checks]...
 #
 # ends with "wine: N passed, N failed".
 #
@@ -20,6 +20,7 @@ native=${DW_NATIVE_BUILD:-$wine_clone/build/native}
 art=$native/tools/art/dashwright-art
 preview=$native/tools/preview/dashwright-preview
 checker=$native/tools/check/dashwright-check
+quads=$native/tests/dw-raster-quads
 compare="python3 $wine_clone/tests/wine/pictures.py"
 # One Windows program's deadline; the stage's own is the sum of its stories.
 limit=${DW_WINE_TIMEOUT:-30}
@@ -30,8 +31,8 @@ begun=$(date +%s)
 ok() { printf 'ok: %s\n' "$1"; passed=$((passed + 1)); }
 bad() { printf 'FAILED: %s: %s\n' "$1" "$2"; failed=$((failed + 1)); }
 
-for file in "$wine_win32/src/Dashwright.asi" "$wine_win32/tests/wine/host/dashwright-wine-host.exe" \
-            "$wine_win32/tools/check/dashwright-check.exe" "$art" "$preview" "$checker"; do
+for file in "$wine_win32/src/Dashwright.asi" "$wine_win32/sdk/FrameMeter.asi" "$wine_win32/tests/wine/host/dashwright-wine-host.exe" \
+            "$wine_win32/tools/check/dashwright-check.exe" "$art" "$preview" "$checker" "$quads"; do
   if [ ! -f "$file" ]; then
     echo "FAILED: setup: $file is missing (build the native and win32 presets)"
     echo "wine: 0 passed, 1 failed"
@@ -68,10 +69,10 @@ host() {
 # The Windows path of a file in the story's folder.
 at() { wine_path "${out#"$wine_root"}/$1"; }
 
-# held NAME A.png B.png STEP MAX_PIXELS: one picture against another, the
+# held NAME A.png B.png STEP MAX_PIXELS [BOX]: one picture against another, the
 # counts reported either way (pictures.py).
 held() {
-  result=$($compare "$2" "$3" "$4" "$5")
+  result=$($compare "$2" "$3" "$4" "$5" ${6:-})
   if [ $? -eq 0 ]; then ok "$1 ($result)"; else bad "$1" "$result, bound $5 pixels over $4"; fi
 }
 
@@ -225,6 +226,78 @@ stories() {
   fi
 }
 
+# The SDK's frame meter beside the shipped plug-in, loaded as a plug-in
+# loader does, by file name: FrameMeter.asi after Dashwright.asi, and
+# 00FrameMeter.asi before it. Each frame is held against the same frame of
+# a run without the meter: both come from the same runtime, so outside the
+# meter's corner only the HUD's own run-to-run jitter may differ (measured:
+# none). Hazel's hook may take a second to go in; by frame 50 the meter
+# draws at 640x360; the reset before frame 60 rebuilds it at 480x270; F7,
+# through the window's input before frame 80, hides it, and the last frame
+# is then the run without it everywhere.
+meter_frames="--edition Hazel --size 640x360 --set rpm=4100 --frame-ms 20 --frames 100 --loader
+  --reset 60=480x270"
+meter_shots() { printf '%s ' --shot "50=$(at before.png)" --shot "75=$(at after.png)" --out "$(at hidden.png)"; }
+meter() {
+  runtime=$1
+  story_dir "meter-none-$runtime"
+  host "$runtime" "$base" $meter_frames $(meter_shots) --key 20=0x77 --key 100=0x77
+  none=$out
+  if [ "$status" -ne 0 ]; then bad "$runtime: the frame meter" "host status $status without it"; return; fi
+  # The HUD is there to be left alone: the frame without the meter is the
+  # preview's of the same drive.
+  csv=$(recording "$game")
+  if [ -z "$csv" ]; then bad "$runtime: the HUD beside the frame meter" "no recording"; return; fi
+  "$preview" --game "$base" --size 640x360 --script "$csv" --out "$out/preview.png" >/dev/null ||
+    { bad "$runtime: the HUD beside the frame meter" "dashwright-preview failed"; return; }
+  held "$runtime: the HUD beside the frame meter" "$out/before.png" "$out/preview.png" "$step" "$pixels"
+  for order in FrameMeter.asi:after 00FrameMeter.asi:before; do
+    name=${order%:*} order=${order#*:}
+    folder=$wine_run/meter-$order
+    rm -rf "$folder" && cp -r "$base" "$folder" && cp "$wine_win32/sdk/FrameMeter.asi" "$folder/scripts/$name"
+    story_dir "meter-$order-$runtime"
+    host "$runtime" "$folder" $meter_frames $(meter_shots) --key 80=0x76
+    story="$runtime: the frame meter loaded $order Dashwright"
+    if [ "$status" -ne 0 ]; then bad "$story" "host status $status: $(tail -n 3 "$out/host.txt")"; continue; fi
+    loaded=$(sed -n 's/^loaded: //p' "$out/host.txt" | tr '\n' ' ')
+    case $order:$loaded in
+      "after:Dashwright.asi $name " | "before:$name Dashwright.asi ") ;;
+      *) bad "$story" "the host loaded: $loaded"; continue ;;
+    esac
+    for shot in before after; do
+      result=$(python3 "$wine_clone/tests/wine/meter.py" "$out/$shot.png" "$none/$shot.png" 1 0)
+      if [ $? -eq 0 ]; then ok "$story: drawn $shot the reset ($result)"
+      else bad "$story: drawn $shot the reset" "$result"; fi
+    done
+    held "$story: F7 hides it" "$out/hidden.png" "$none/hidden.png" 1 0
+  done
+}
+
+# A few quads of the rasteriser's reference table through ID3DXSprite on
+# each runtime, held quad by quad against the stand-in's picture of them
+# (dw-raster-quads), so that a fault the stand-in's reference and its fast
+# paths share still shows.
+quads() {
+  runtime=$1
+  story_dir "quads-$runtime"
+  "$quads" "$out/standin.png" >"$out/cells.txt" || { bad "$runtime: the raster quads" "dw-raster-quads failed"; return; }
+  host "$runtime" "$base" --no-plugin --quads --size 480x80 --frames 2 --out "$(at frame.png)"
+  if [ "$status" -ne 0 ]; then bad "$runtime: the raster quads" "host status $status: $(tail -n 3 "$out/host.txt")"; return; fi
+  while read -r cell name; do
+    held "$runtime: the raster quad $name" "$out/frame.png" "$out/standin.png" "$quad_step" "$quad_pixels" "$cell"
+  done <"$out/cells.txt"
+}
+# What may differ: the real rasterisers' texture filters weigh texels in
+# fixed point (8 bits of fraction or fewer) where the stand-in uses floats,
+# and each rounds the blend's result its own way, so a filtered pixel is off
+# by a step or two wherever its texels differ most; edges and sample points
+# follow the same rules everywhere. Bound: per quad at most 16 pixels off by
+# more than 4 in a channel (measured: at most 8 pixels differ, by at most 2,
+# on either runtime). A filter weight or a texel centre wrong in the
+# stand-in puts thousands over.
+quad_step=4
+quad_pixels=16
+
 # The checker's Windows build under Wine says exactly what the native one
 # says, and exits as it does, on every example HUD and on a folder of
 # mistakes.
@@ -250,12 +323,12 @@ checks() {
   done
 }
 
-parts=${*:-editions stories checks}
+parts=${*:-editions stories meter quads checks}
 for part in $parts; do
   case $part in
-    editions | stories) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
+    editions | stories | meter | quads) for runtime in wine dxvk; do "$part" "$runtime"; done ;;
     checks) checks ;;
-    *) bad "$part" "no such part (editions, stories, checks)" ;;
+    *) bad "$part" "no such part (editions, stories, meter, quads, checks)" ;;
   esac
 done
 

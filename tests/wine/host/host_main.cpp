@@ -23,6 +23,7 @@
 #include "host_options.h"
 #include "imaging/picture_files.h"
 #include "message_box_watch.h"
+#include "raster_quads.h"
 #include "support/host_sim/cedar_host_x86.h"
 #include "support/host_sim/host_editions_x86.h"
 
@@ -194,6 +195,22 @@ void CountDraws(IDirect3DDevice9* device) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+// The plug-ins of a scripts folder in the order a plug-in loader takes
+// them: by file name, whatever order the folder lists them in.
+std::vector<std::string> LoaderOrder(const std::string& scripts) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((scripts + "*.asi").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+  });
+  return names;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -233,7 +250,14 @@ int main(int argc, char** argv) {
     sim.PlaceImage(kUnknownIdentification);
   }
 
-  if (!options.noPlugin) {
+  if (options.loader) {
+    for (const std::string& name : LoaderOrder(folder + "scripts\\")) {
+      if (!LoadLibraryA((folder + "scripts\\" + name).c_str()))
+        return Fail("cannot load scripts\\" + name + " (error " + std::to_string(GetLastError()) +
+                    ")");
+      std::printf("loaded: %s\n", name.c_str());
+    }
+  } else if (!options.noPlugin) {
     const std::string plugin = folder + "scripts\\Dashwright.asi";
     // An unknown program's plug-in refuses to load, after its message.
     if (!LoadLibraryA(plugin.c_str()) && story)
@@ -315,11 +339,16 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&begin);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     device->BeginScene();
-    backdrop->Draw(kBackground);
-    if (host.endScene)
-      host.endScene(DeviceAddress(device));
-    else
+    if (options.quads) {
+      if (!raster_quads::Draw(device)) failed = Fail("cannot draw the raster quads") != 0;
       device->EndScene();
+    } else {
+      backdrop->Draw(kBackground);
+      if (host.endScene)
+        host.endScene(DeviceAddress(device));
+      else
+        device->EndScene();
+    }
     bool shot = frame == options.frames;
     AtFrame(options.shots, frame, [&](const std::string&) { shot = true; });
     if (shot) {

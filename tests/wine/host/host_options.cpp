@@ -94,7 +94,8 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    const bool flag = option == "--no-plugin" || option == "--times";
+    const bool flag = option == "--no-plugin" || option == "--times" || option == "--loader" ||
+                      option == "--quads";
     if (!flag && i + 1 >= argc) {
       error = option + ": needs a value";
       return false;
@@ -152,6 +153,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       options.noPlugin = true;
     } else if (option == "--times") {
       options.times = true;
+    } else if (option == "--loader") {
+      options.loader = true;
+    } else if (option == "--quads") {
+      options.quads = true;
     } else {
       error = option + ": unknown option";
       return false;

@@ -11,8 +11,13 @@
 //   --expect TEXT        a message box with this text is expected
 //   --load NAME          scripts\NAME loaded after the plug-in, as a second one
 //   --no-plugin          the game without the plug-in
+//   --loader             every scripts\*.asi loaded in file-name order, as a
+//                        plug-in loader does, in place of Dashwright.asi
+//                        and --load
 //   --times              prints the median time of a frame, Clear to Present,
 //                        and the median number of draw calls in it
+//   --quads              each frame is tests/wine/quads/'s raster quads in
+//                        place of the game's
 // Frames are numbered from 1.
 #pragma once
 
@@ -46,6 +51,8 @@ struct HostOptions {
   std::vector<std::string> expected, extensions;
   int frameMs = 0;
   bool noPlugin = false;
+  bool loader = false;
+  bool quads = false;
   bool times = false;
 };
 
