@@ -8,51 +8,20 @@ and the box holds every pixel that differs at all. Exits 1 when more than
 MAX_PIXELS pixels differ by more than STEP, 2 when the pictures cannot be
 read or differ in size. With a box, only the pixels inside it count.
 """
+import os
 import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_file  # noqa: E402
+
 
 def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + ": not a PNG file")
-    at, idat, width, height, kind = 8, b"", 0, 0, 0
-    while at < len(data):
-        length, tag = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if tag == b"IHDR":
-            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or kind not in (2, 6) or interlace:
-                raise ValueError(path + ": only 8-bit RGB or RGBA, not interlaced")
-        elif tag == b"IDAT":
-            idat += body
-        at += 12 + length
-    channels = 3 if kind == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind_of_filter = raw[start]
-        row = bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = row[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind_of_filter == 1:
-                row[i] = (row[i] + a) & 255
-            elif kind_of_filter == 2:
-                row[i] = (row[i] + b) & 255
-            elif kind_of_filter == 3:
-                row[i] = (row[i] + (a + b) // 2) & 255
-            elif kind_of_filter == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(row) if channels == 3 else bytes(v for j, v in enumerate(row) if j % 4 != 3))
-        previous = row
+    """The picture's RGB rows: the frames are held by colour, not alpha."""
+    width, height, channels, rows = png_file.read_png(path)
+    if channels == 4:
+        rows = [bytes(v for j, v in enumerate(row) if j % 4 != 3) for row in rows]
     return width, height, rows
 
 
@@ -63,7 +32,7 @@ def main():
     try:
         wa, ha, a = read_png(sys.argv[1])
         wb, hb, b = read_png(sys.argv[2])
-    except (OSError, ValueError, zlib.error) as error:
+    except (OSError, ValueError, zlib.error, struct.error) as error:
         print("pictures:", error)
         return 2
     if (wa, ha) != (wb, hb):
