@@ -13,19 +13,30 @@ and no more than MAX_PIXELS pixels outside it differ by more than STEP;
 1 otherwise; 2 when the pictures cannot be read or differ in size.
 """
 import os
+import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
 from pictures import read_png  # noqa: E402
 
-# The meter's corner, as frame_meter.c lays it out: 10 pixels from the
-# viewport's top left, a 2-pixel shade around 120 bars of 2 pixels and
-# 60 pixels of height.
-LEFT, TOP = 10, 10
-RIGHT, BOTTOM = LEFT + 2 * 2 + 120 * 2, TOP + 2 * 2 + 60
-# Green, yellow and red bars; a runtime may round a channel by a step.
-BARS = ((0x40, 0xD0, 0x40), (0xE0, 0xC0, 0x20), (0xE0, 0x40, 0x40))
 
+def meter_layout():
+    """The meter's numbers as frame_meter.c defines them, read from it."""
+    with open(os.path.join(here, "..", "..", "sdk", "example", "frame_meter.c")) as f:
+        defines = dict(re.findall(r"^#define METER_(\w+) (0x[0-9a-fA-F]+|\d+)", f.read(), re.M))
+    return {name: int(value, 0) for name, value in defines.items()}
+
+
+# The meter's corner: a shade of BORDER pixels around FRAMES bars of
+# BAR_WIDTH pixels and HEIGHT pixels, MARGIN from the viewport's top left.
+M = meter_layout()
+LEFT = TOP = M["MARGIN"]
+RIGHT = LEFT + 2 * M["BORDER"] + M["FRAMES"] * M["BAR_WIDTH"]
+BOTTOM = TOP + 2 * M["BORDER"] + M["HEIGHT"]
+# Green, yellow and red bars; a runtime may round a channel by a step.
+BARS = tuple(((M[name] >> 16) & 255, (M[name] >> 8) & 255, M[name] & 255)
+             for name in ("GOOD", "SLOW", "BAD"))
 
 def main():
     if len(sys.argv) != 5:
