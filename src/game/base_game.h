@@ -1,6 +1,8 @@
 // Defaults shared by the edition adapters.
 #pragma once
 
+#include <cstdint>
+
 #include "game/api.h"
 
 namespace Game {
@@ -39,6 +41,20 @@ struct HostReads {
   bool (*perfectZone)();
   void (*copyCarName)(std::string& name);
 };
+
+// The read of a slot for which the edition's host has nothing: it answers
+// 0 or false.
+template <typename T>
+T Absent() {
+  return T{};
+}
+
+// The devicePointerAddress of an edition whose host keeps its device in a
+// variable at a fixed address.
+template <uint32_t Address>
+IDirect3DDevice9** DeviceAt() {
+  return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{Address});
+}
 
 // An edition's adapter: its reads, and the slots in which editions differ
 // (HasSpeedbreaker, the nitrous count, the shake) overridden where they

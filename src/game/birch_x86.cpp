@@ -46,31 +46,26 @@ uint64_t HOST_THISCALL FilterHudFlags(void* object) {
 uint32_t Car() { return Host::ResolveAddress({kCarHolder, 0x4, 0x0}); }
 
 struct Turbo {
-  float boost;
-  bool present;
+  float boost = 0;
+  bool present = false;
 };
 
-Turbo CallTurbo(uint32_t car) {
+// The host answers the boost and whether the car has a turbo in one call;
+// without a car there is none.
+Turbo CarTurbo() {
+  const uint32_t car = Car();
+  if (car == 0) return {};
   uint8_t present = 0;
-  float boost = Host::MemberCall<float>(kTurboFunction, reinterpret_cast<void*>(car), &present);
-  return {boost, present != 0};
+  const float boost =
+      Host::MemberCall<float>(kTurboFunction, reinterpret_cast<void*>(car), &present);
+  return {boost * kBoostScale, present != 0};
 }
 
 bool IsCarReady() { return readyFlag; }
 
-IDirect3DDevice9** GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
-}
+float GetBoost() { return CarTurbo().boost; }
 
-float GetBoost() {
-  uint32_t car = Car();
-  return car ? CallTurbo(car).boost * kBoostScale : 0.0f;
-}
-
-bool HasBoost() {
-  uint32_t car = Car();
-  return car && CallTurbo(car).present;
-}
+bool HasBoost() { return CarTurbo().present; }
 
 // The nitrous object is part of the car.
 float GetNos() {
@@ -80,8 +75,6 @@ float GetNos() {
 }
 
 bool HasNos() { return nosFlag; }
-
-float GetSpeedbreaker() { return 0.0f; }
 
 // A broken chain reads as 0, which converts to 0.
 float GetSpeed() { return ToDisplaySpeed(Host::ReadFloat({kCarHolder, 0x4, 0x430})); }
@@ -94,15 +87,13 @@ int GetGear() { return Host::ReadInt({kCarHolder, 0x4, 0x434}); }
 
 bool IsMetric() { return Host::ReadFlag({0x83AA1A}); }
 
-bool IsInPerfectZone() { return false; }
-
 // Not guarded by IsCarReady as the telemetry is: the frame driver asks for
 // the name only in frames in which the car is ready.
 void CopyCarName(std::string& name) { Host::ReadText({kCarHolder, 0x4, 0xC, 0x0}, name); }
 
-constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
-                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
-                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+constexpr HostReads kReads(&DeviceAt<kDevicePointer>, &GetBoost, &HasBoost, &GetNos, &HasNos,
+                           &Absent<float>, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &IsMetric, &Absent<bool>, &CopyCarName);
 
 }  // namespace
 

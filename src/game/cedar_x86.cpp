@@ -19,10 +19,6 @@ constexpr uint32_t kCarNameBase = 0x92C510;
 
 bool IsCarReady() { return CedarHost::readyFlag && Host::ReadFlag({kHostReady}); }
 
-IDirect3DDevice9** GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
-}
-
 float GetBoost() { return Host::ReadFloat({kPlayer, 0x2DC, 0x3C}); }
 
 bool HasBoost() { return CedarHost::boostFlag; }
@@ -50,7 +46,7 @@ void CopyCarName(std::string& name) {
   Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x10, 0x1C, 0x0}, name);
 }
 
-constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+constexpr HostReads kReads(&DeviceAt<kDevicePointer>, &GetBoost, &HasBoost, &GetNos, &HasNos,
                            &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
                            &IsMetric, &IsInPerfectZone, &CopyCarName);
 

@@ -56,10 +56,6 @@ bool IsCarReady() {
          second.flag;
 }
 
-IDirect3DDevice9** GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(uintptr_t{kDevicePointer});
-}
-
 float GetBoost() { return IsCarReady() ? Host::OutCall<float>(kBoost).value : 0.0f; }
 
 bool HasBoost() { return Host::OutCall<float>(kBoost).flag; }
@@ -91,7 +87,7 @@ void CopyCarName(std::string& name) {
   Host::ReadTextWhile(IsCarReady(), {kCarNameBase, 0x24, 0x20, 0x0}, name);
 }
 
-constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+constexpr HostReads kReads(&DeviceAt<kDevicePointer>, &GetBoost, &HasBoost, &GetNos, &HasNos,
                            &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
                            &IsMetric, &IsInPerfectZone, &CopyCarName);
 

@@ -100,8 +100,6 @@ float GetNos() {
 
 bool HasNos() { return nosFlag; }
 
-float GetSpeedbreaker() { return 0.0f; }
-
 float GetSpeed() { return Host::OutCall<float>(kSpeedFunction).value; }
 
 float GetRpm() { return Host::OutCall<float>(kRpmFunction).value; }
@@ -119,7 +117,7 @@ void CopyCarName(std::string& name) {
 }
 
 constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
-                           &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
+                           &Absent<float>, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
                            &IsMetric, &IsInPerfectZone, &CopyCarName);
 
 }  // namespace

@@ -52,10 +52,6 @@ bool IsCarReady() {
   return readyFlag;
 }
 
-IDirect3DDevice9** GetDevicePointerAddress() {
-  return reinterpret_cast<IDirect3DDevice9**>(kDevicePointer);
-}
-
 float GetBoost() { return Host::ReadFloat({kCar, 0x3C, 0x1C4}); }
 
 bool HasBoost() { return true; }
@@ -77,15 +73,13 @@ int GetGear() { return Host::ReadInt({kCar, 0x3C, 0x38}); }
 
 bool IsMetric() { return Host::ReadInt({0x1284610, 0x4, 0x60, 0x14}) != 0; }
 
-bool IsInPerfectZone() { return false; }
-
 void CopyCarName(std::string& name) {
   Host::ReadTextWhile(IsCarReady(), {kCar, 0x50, 0x1C, 0x64, 0x30}, name);
 }
 
-constexpr HostReads kReads(&GetDevicePointerAddress, &GetBoost, &HasBoost, &GetNos, &HasNos,
+constexpr HostReads kReads(&DeviceAt<kDevicePointer>, &GetBoost, &HasBoost, &GetNos, &HasNos,
                            &GetSpeedbreaker, &GetSpeed, &IsCarReady, &GetRpm, &GetRedline, &GetGear,
-                           &IsMetric, &IsInPerfectZone, &CopyCarName);
+                           &IsMetric, &Absent<bool>, &CopyCarName);
 
 }  // namespace
 
