@@ -41,6 +41,16 @@ const std::string kSettings =
     "[HAZEL]\n"
     "ShakeAmount=0.0";
 
+// `text` with its one occurrence of `from` written as `to`: an expected file
+// that differs from its fixture in one place.
+std::string With(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
+    ADD_FAILURE() << "the fixture holds \"" << from << "\" other than once";
+  std::string result = text;
+  return at == std::string::npos ? result : result.replace(at, from.size(), to);
+}
+
 struct EditCase {
   const char* what;
   std::string text;
@@ -66,30 +76,15 @@ class IniEditTest : public testing::Test {
 TEST_F(IniEditTest, ChangesOnlyTheLineOfTheKeyInForce) {
   const EditCase cases[] = {
       {"a HUD key in place, CR LF kept", kHud, "TACHOMETER_GAUGE", "PositionX", "57.5",
-       "; Sizes and positions are in units of a screen\r\n; 1080 high.\r\n\r\n"
-       "[TACHOMETER_GAUGE]\r\nEnabled=1\r\nSize=360\r\nPositionX=57.5\r\nPositionY=40\r\n"
-       "ArrowScale=0.84\r\n\r\n[SPEEDOMETER_DIGITAL]\r\nEnabled=1\r\nSize=38\r\n\r\n",
-       7},
+       With(kHud, "PositionX=40", "PositionX=57.5"), 7},
       {"spacing and a semicolon note kept", kSettings, "GENERAL", "Scale", "1.25",
-       "; Dashwright settings.\n[GENERAL]\n  Scale = 1.25   ; size of the whole HUD\n"
-       "OffsetX=0.0 //moves it left\nAnchor=BottomRight\nHUDpath=\"Dashwright\\\"\n\n"
-       "[HAZEL]\nShakeAmount=0.0",
-       3},
+       With(kSettings, "Scale = 1.0 ", "Scale = 1.25 "), 3},
       {"a slashes note kept", kSettings, "GENERAL", "OffsetX", "-12",
-       "; Dashwright settings.\n[GENERAL]\n  Scale = 1.0   ; size of the whole HUD\n"
-       "OffsetX=-12 //moves it left\nAnchor=BottomRight\nHUDpath=\"Dashwright\\\"\n\n"
-       "[HAZEL]\nShakeAmount=0.0",
-       4},
+       With(kSettings, "OffsetX=0.0 ", "OffsetX=-12 "), 4},
       {"quotes are part of the value written", kSettings, "GENERAL", "HUDpath", "\"Carbon\\\"",
-       "; Dashwright settings.\n[GENERAL]\n  Scale = 1.0   ; size of the whole HUD\n"
-       "OffsetX=0.0 //moves it left\nAnchor=BottomRight\nHUDpath=\"Carbon\\\"\n\n"
-       "[HAZEL]\nShakeAmount=0.0",
-       6},
+       With(kSettings, "\"Dashwright", "\"Carbon"), 6},
       {"the last line without an ending stays so", kSettings, "HAZEL", "ShakeAmount", "0.35",
-       "; Dashwright settings.\n[GENERAL]\n  Scale = 1.0   ; size of the whole HUD\n"
-       "OffsetX=0.0 //moves it left\nAnchor=BottomRight\nHUDpath=\"Dashwright\\\"\n\n"
-       "[HAZEL]\nShakeAmount=0.35",
-       9},
+       With(kSettings, "ShakeAmount=0.0", "ShakeAmount=0.35"), 9},
       {"the first of two definitions is in force", "[GEAR]\nSize=30\nColor=0xFFFFFFFF\nSize=44\n",
        "GEAR", "Size", "32", "[GEAR]\nSize=32\nColor=0xFFFFFFFF\nSize=44\n", 2},
       {"a repeated header: the first stretch's key is in force",
@@ -117,16 +112,9 @@ TEST_F(IniEditTest, ChangesOnlyTheLineOfTheKeyInForce) {
        "[GEAR]\nTexture=gear.dds\r\n", 2},
       {"an absent key after the section's last key, before its blank line", kHud,
        "TACHOMETER_GAUGE", "ArrowMinAngle", "-30",
-       "; Sizes and positions are in units of a screen\r\n; 1080 high.\r\n\r\n"
-       "[TACHOMETER_GAUGE]\r\nEnabled=1\r\nSize=360\r\nPositionX=40\r\nPositionY=40\r\n"
-       "ArrowScale=0.84\r\nArrowMinAngle=-30\r\n\r\n[SPEEDOMETER_DIGITAL]\r\nEnabled=1\r\n"
-       "Size=38\r\n\r\n",
-       10},
+       With(kHud, "ArrowScale=0.84\r\n", "ArrowScale=0.84\r\nArrowMinAngle=-30\r\n"), 10},
       {"an absent key on the last line without an ending", kSettings, "HAZEL", "Extra", "1",
-       "; Dashwright settings.\n[GENERAL]\n  Scale = 1.0   ; size of the whole HUD\n"
-       "OffsetX=0.0 //moves it left\nAnchor=BottomRight\nHUDpath=\"Dashwright\\\"\n\n"
-       "[HAZEL]\nShakeAmount=0.0\nExtra=1",
-       10},
+       kSettings + "\nExtra=1", 10},
       {"an absent key of a repeated section goes to its first stretch",
        "[GEAR]\nSize=30\n\n[NOS]\nSize=5\n[GEAR]\nPositionX=12\n", "GEAR", "Color", "0xFFEEF2F7",
        "[GEAR]\nSize=30\nColor=0xFFEEF2F7\n\n[NOS]\nSize=5\n[GEAR]\nPositionX=12\n", 3},
