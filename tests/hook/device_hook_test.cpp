@@ -34,29 +34,18 @@ namespace D3D9 = D3D9Extender;
 // What ran, in order: extensions and the devices' own methods.
 std::vector<std::string> events;
 
-// Logs each of the four methods under its class and the device it ran for,
-// so a method called for the wrong device, or the wrong class's method,
-// shows up in the events.
-class TestDevice : public standin::Device {
+// The test devices log each of the four methods under the class whose code
+// ran and the device it ran for, so a method called for the wrong device,
+// or the wrong class's method, shows up in the events. They all share this
+// one BeginStateBlock: beginning a state block on any of them goes through
+// the hook on it.
+class BaseDevice : public standin::Device {
  public:
-  TestDevice(const char* name, HWND focusWindow)
+  BaseDevice(const char* name, HWND focusWindow)
       : standin::Device(16, 16, focusWindow), name(name) {}
 
-  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) override {
-    events.push_back("TestDevice::Reset(" + name + ")");
-    lastPresentParams = params;
-    return resetResult;
-  }
-  HRESULT STDMETHODCALLTYPE BeginScene() override {
-    events.push_back("TestDevice::BeginScene(" + name + ")");
-    return 0x100;
-  }
-  HRESULT STDMETHODCALLTYPE EndScene() override {
-    events.push_back("TestDevice::EndScene(" + name + ")");
-    return 0x200;
-  }
   HRESULT STDMETHODCALLTYPE BeginStateBlock() override {
-    events.push_back("TestDevice::BeginStateBlock(" + name + ")");
+    events.push_back("BaseDevice::BeginStateBlock(" + name + ")");
     return 0x300;
   }
 
@@ -65,25 +54,37 @@ class TestDevice : public standin::Device {
   D3DPRESENT_PARAMETERS* lastPresentParams = nullptr;
 };
 
-// A second method table: its own Reset, BeginScene and EndScene, and the
-// BeginStateBlock it inherits, which it shares with TestDevice.
-class OtherDevice : public TestDevice {
+// A method table of its own: each class made from this has its own code
+// for Reset, BeginScene and EndScene, logged under `kClass`.
+template <const char* kClass>
+class NamedDevice : public BaseDevice {
  public:
-  using TestDevice::TestDevice;
+  using BaseDevice::BaseDevice;
 
-  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS*) override {
-    events.push_back("OtherDevice::Reset(" + name + ")");
-    return D3D_OK;
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* params) override {
+    Log("Reset");
+    lastPresentParams = params;
+    return resetResult;
   }
   HRESULT STDMETHODCALLTYPE BeginScene() override {
-    events.push_back("OtherDevice::BeginScene(" + name + ")");
+    Log("BeginScene");
     return 0x100;
   }
   HRESULT STDMETHODCALLTYPE EndScene() override {
-    events.push_back("OtherDevice::EndScene(" + name + ")");
+    Log("EndScene");
     return 0x200;
   }
+
+ private:
+  void Log(const char* method) const {
+    events.push_back(std::string(kClass) + "::" + method + "(" + name + ")");
+  }
 };
+
+constexpr char kTestDevice[] = "TestDevice";
+constexpr char kOtherDevice[] = "OtherDevice";
+using TestDevice = NamedDevice<kTestDevice>;
+using OtherDevice = NamedDevice<kOtherDevice>;
 
 void* Method(IDirect3DDevice9* device, size_t index) {
   return (*reinterpret_cast<void** const*>(device))[index];
@@ -159,8 +160,11 @@ class DeviceHookTest : public testing::Test {
   }
 
   HWND window;
-  std::unique_ptr<TestDevice> a;
-  std::unique_ptr<TestDevice> b;
+  // Held by their base, whose methods more than one class overrides, as the
+  // game holds its device: the optimiser cannot tell whose method a call
+  // reaches, so it cannot call one directly past its hook.
+  std::unique_ptr<BaseDevice> a;
+  std::unique_ptr<BaseDevice> b;
 };
 
 using Events = std::vector<std::string>;
@@ -192,7 +196,7 @@ TEST_F(DeviceHookTest, EachMethodRunsOnlyItsOwnKinds) {
   EXPECT_EQ(game->EndScene(), 0x200);
   EXPECT_EQ(game->BeginStateBlock(), 0x300);
   EXPECT_EQ(events, (Events{"begin scene", "TestDevice::BeginScene(A)", "first",
-                            "TestDevice::EndScene(A)", "TestDevice::BeginStateBlock(A)"}));
+                            "TestDevice::EndScene(A)", "BaseDevice::BeginStateBlock(A)"}));
 }
 
 // The after-reset extensions run also when Reset fails, and the game gets
@@ -359,7 +363,7 @@ TEST_F(DeviceHookTest, StateBlockBegunInsideEndSceneKeepsEveryHookAndCallsRealEn
   IDirect3DDevice9* game = a.get();
   EXPECT_EQ(game->EndScene(), 0x200);
   EXPECT_EQ(events,
-            (Events{"extension", "TestDevice::BeginStateBlock(A)", "TestDevice::EndScene(A)"}));
+            (Events{"extension", "BaseDevice::BeginStateBlock(A)", "TestDevice::EndScene(A)"}));
   EXPECT_TRUE(HookedOn(a.get()));
   events.clear();
   game->EndScene();
@@ -384,7 +388,7 @@ TEST_F(DeviceHookTest, HooksMoveToTheMethodsOfTheDeviceBeginningAStateBlock) {
   gameB->EndScene();
   gameA->EndScene();
   EXPECT_EQ(events,
-            (Events{"TestDevice::BeginStateBlock(B)", "begin scene", "OtherDevice::BeginScene(B)",
+            (Events{"BaseDevice::BeginStateBlock(B)", "begin scene", "OtherDevice::BeginScene(B)",
                     "first", "OtherDevice::EndScene(B)", "TestDevice::EndScene(A)"}));
 
   gameA->BeginStateBlock();
@@ -400,7 +404,7 @@ TEST_F(DeviceHookTest, EndSceneCallsItsOwnDevicesMethodAfterHooksMovedAway) {
   stateBlockDevice = b.get();
   EXPECT_EQ(static_cast<IDirect3DDevice9*>(a.get())->EndScene(), 0x200);
   EXPECT_EQ(events,
-            (Events{"extension", "TestDevice::BeginStateBlock(B)", "TestDevice::EndScene(A)"}));
+            (Events{"extension", "BaseDevice::BeginStateBlock(B)", "TestDevice::EndScene(A)"}));
   EXPECT_TRUE(HookedOn(b.get()));
 }
 

@@ -233,16 +233,23 @@ std::pair<LONG, LONG> Span(Hold hold, LONG screen, LONG length, LONG margin) {
   return {screen / 2 + margin - length / 2, screen / 2 + margin + length / 2};
 }
 
+// Turns an element on, `size` units large, held `margin` from the edges or
+// middle that `anchor` names: what placing any kind takes.
+template <typename Config>
+Config& Place(Config& config, float size, Anchor anchor, D3DXVECTOR2 margin) {
+  config.Enabled = true;
+  config.Size = size;
+  config.Position = margin;
+  config.Anchor = anchor;
+  return config;
+}
+
 class Anchoring : public Placement {
  protected:
   // The background section, a white square `size` units large at `margin`.
   void UseBackground(Anchor anchor, float size, D3DXVECTOR2 margin) {
-    HUD_StaticConfig& config = hudConfig.background;
-    config.Enabled = true;
-    config.Size = size;
-    config.Position = margin;
+    HUD_StaticConfig& config = Place(hudConfig.background, size, anchor, margin);
     config.Color = 0xFFFFFFFF;
-    config.Anchor = anchor;
     config.Texture = Texture("square.png", Filled(16, 16, 0xFFFFFFFF));
   }
 
@@ -364,11 +371,7 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"gauge with its needle",
        {160, 160},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_GaugeConfig& c = hudConfig.tachometerGauge;
-         c.Enabled = true;
-         c.Size = 160;
-         c.Position = margin;
-         c.Anchor = anchor;
+         HUD_GaugeConfig& c = Place(hudConfig.tachometerGauge, 160, anchor, margin);
          c.Value = 10;
          c.ArrowMinAngle = -120;
          c.ArrowMaxAngle = 120;
@@ -382,11 +385,7 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"bar filling from the right",
        {120, 120},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_LiniarConfig& c = hudConfig.tachometerLiniar;
-         c.Enabled = true;
-         c.Size = 120;
-         c.Position = margin;
-         c.Anchor = anchor;
+         HUD_LiniarConfig& c = Place(hudConfig.tachometerLiniar, 120, anchor, margin);
          c.Value = 10;
          c.Direction = 2;
          c.BackgroundColor = 0xFF404040;
@@ -398,11 +397,7 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"gear",
        {20, 40},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_DigitConfig& c = hudConfig.gear;
-         c.Enabled = true;
-         c.Size = 40;
-         c.Position = margin;
-         c.Anchor = anchor;
+         HUD_DigitConfig& c = Place(hudConfig.gear, 40, anchor, margin);
          c.Color = 0xFFFFFFFF;
          c.DigitsTexture = Texture("digits.png", Strip(10));
        }},
@@ -410,12 +405,8 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"engine speed readout",
        {152, 40},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_DigitalConfig& c = hudConfig.tachometerDigital;
-         c.Enabled = true;
-         c.Size = 40;
+         HUD_DigitalConfig& c = Place(hudConfig.tachometerDigital, 40, anchor, margin);
          c.Distance = 4;
-         c.Position = margin;
-         c.Anchor = anchor;
          c.Color = 0xFFFFFFFF;
          c.BackgroundColor = 0xFF202020;
          c.DigitsTexture = Texture("digits.png", Strip(10));
@@ -425,13 +416,9 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"speed readout, centred",
        {128, 40},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_DigitalConfig& c = hudConfig.speedometerDigital;
-         c.Enabled = true;
-         c.Size = 40;
+         HUD_DigitalConfig& c = Place(hudConfig.speedometerDigital, 40, anchor, margin);
          c.Distance = 4;
          c.DigitsMode = 2;
-         c.Position = margin;
-         c.Anchor = anchor;
          c.Color = 0xFFFFFFFF;
          c.DigitsTexture = Texture("digits.png", Strip(10));
          c.DigitsTexture2 = Texture("wide.png", Strip(20));
@@ -439,11 +426,7 @@ TEST_F(Anchoring, MovesEachKindAsAWhole) {
       {"units label",
        {60, 30},
        [&](Anchor anchor, D3DXVECTOR2 margin) {
-         HUD_UnitsConfig& c = hudConfig.units;
-         c.Enabled = true;
-         c.Size = 30;
-         c.Position = margin;
-         c.Anchor = anchor;
+         HUD_UnitsConfig& c = Place(hudConfig.units, 30, anchor, margin);
          c.Color = 0xFFFFFFFF;
          c.UnitsTexture = Texture("units.png", Halves(64, 16));
        }},

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "render/sprite.h"
 #include "standin/control.h"
 #include "support/render_fixture.h"
@@ -26,26 +31,44 @@ class TextureCache : public RenderFixture {
     return std::make_unique<Sprite>(device, path, false, kNoMask);
   }
   static size_t Loads() { return standin::CallsNamed("D3DXCreateTextureFromFileA").size(); }
+
+  // A sprite of each path in turn.
+  std::vector<std::unique_ptr<Sprite>> MakeEach(const std::vector<std::string>& paths) {
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    for (const std::string& path : paths) sprites.push_back(Make(path));
+    return sprites;
+  }
+
+  // Whether the sprites of `paths` (as MakeEach made them) share a texture
+  // exactly where their paths are the same, and each path was loaded once.
+  static testing::AssertionResult OneTexturePerPath(
+      const std::vector<std::string>& paths, const std::vector<std::unique_ptr<Sprite>>& sprites) {
+    const std::set<std::string> distinct(paths.begin(), paths.end());
+    if (Loads() != distinct.size())
+      return testing::AssertionFailure() << Loads() << " loads for " << distinct.size() << " paths";
+    for (size_t i = 0; i < paths.size(); ++i)
+      for (size_t j = i + 1; j < paths.size(); ++j)
+        if ((sprites[i]->texture == sprites[j]->texture) != (paths[i] == paths[j]))
+          return testing::AssertionFailure()
+                 << "sprites " << i << " (" << paths[i] << ") and " << j << " (" << paths[j] << ") "
+                 << (paths[i] == paths[j] ? "do not share" : "share") << " a texture";
+    return testing::AssertionSuccess();
+  }
 };
 
 TEST_F(TextureCache, SpritesOfOnePathShareOneTextureReleasedOnce) {
   const std::string path = Texture("gauge.png", Filled(8, 8, 0xFF3366CC));
   const std::string other = Texture("needle.png", Filled(8, 8, 0xFFCC3333));
-  auto first = Make(path);
-  auto second = Make(path);
-  auto third = Make(other);
-  EXPECT_EQ(Loads(), 2u);
-  EXPECT_EQ(first->texture, second->texture);
-  EXPECT_NE(first->texture, third->texture);
+  const std::vector<std::string> paths{path, path, other};
+  auto sprites = MakeEach(paths);
+  EXPECT_TRUE(OneTexturePerPath(paths, sprites));
   EXPECT_EQ(standin::Live().textures, 2);
+  IDirect3DTexture9* shared = sprites[0]->texture;
   ASSERT_EQ(textureCache.count(Fnv1a(path)), 1u);
-  EXPECT_EQ(textureCache.find(Fnv1a(path))->second.texture, first->texture);
+  EXPECT_EQ(textureCache.find(Fnv1a(path))->second.texture, shared);
 
   // Deleting the sprites leaves their textures alive in the cache.
-  IDirect3DTexture9* shared = first->texture;
-  first.reset();
-  second.reset();
-  third.reset();
+  sprites.clear();
   EXPECT_EQ(standin::Live().sprites, 0);
   EXPECT_EQ(standin::Live().textures, 2);
   EXPECT_EQ(standin::TexturePixel(shared, 0, 0), 0xFF3366CCu);
@@ -84,16 +107,11 @@ TEST_F(TextureCache, PathsWhoseHashesCollideKeepTextureOfTheirOwn) {
   const std::string a = Texture("costarring.png", Filled(4, 4, 0xFFFF0000));
   const std::string b = Texture("liquid.png", Filled(4, 4, 0xFF0000FF));
   ASSERT_EQ(Fnv1a(a), Fnv1a(b));
-  auto first = Make(a);
-  auto second = Make(b);
-  auto firstAgain = Make(a);
-  auto secondAgain = Make(b);
-  EXPECT_EQ(Loads(), 2u);
-  EXPECT_NE(first->texture, second->texture);
-  EXPECT_EQ(first->texture, firstAgain->texture);
-  EXPECT_EQ(second->texture, secondAgain->texture);
-  EXPECT_EQ(standin::TexturePixel(first->texture, 0, 0), 0xFFFF0000u);
-  EXPECT_EQ(standin::TexturePixel(second->texture, 0, 0), 0xFF0000FFu);
+  const std::vector<std::string> paths{a, b, a, b};
+  auto sprites = MakeEach(paths);
+  EXPECT_TRUE(OneTexturePerPath(paths, sprites));
+  EXPECT_EQ(standin::TexturePixel(sprites[0]->texture, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(standin::TexturePixel(sprites[1]->texture, 0, 0), 0xFF0000FFu);
   ReleaseAllTextures();
   EXPECT_EQ(standin::Live().textures, 0);
   EXPECT_EQ(standin::OverReleases(), 0);

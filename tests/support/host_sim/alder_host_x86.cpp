@@ -4,8 +4,7 @@
 
 namespace hostsim {
 
-AlderHost::AlderHost(HostSim& sim) : sim(sim) {
-  sim.PlaceImage(kIdentification);
+AlderHost::AlderHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   hudFlags = sim.Function(0x42E620, Convention::PlainEdxEax, 4);
   turbo = sim.Function(0x42A6B0, Convention::RegisterTurbo);
   car = sim.Chain(kCar);
@@ -14,6 +13,8 @@ AlderHost::AlderHost(HostSim& sim) : sim(sim) {
   rpm = car + 0x3E0;
   sim.Chain(kNosRecord);
   sim.Chain(kCarName);
+  // The function takes no object: ECX holds whatever the host had.
+  hostRegisters = HostRegisters(0x00C0FFEE);
   hudFlagsPath = CallSitePath(sim, kHudFlagsSite, hudFlags.Address(), {hudFlagsArgument});
 }
 
@@ -28,13 +29,6 @@ void AlderHost::SetNosRecord(int32_t capacity, int32_t remaining, int32_t start,
   Poke<int32_t>(record + 0x8, remaining);
   Poke<int32_t>(record + 0xC, start);
   Poke<int32_t>(kNosClock, now);
-}
-
-Registers AlderHost::PassHudFlags() const { return sim.RunHostCode(hudFlagsPath, hostRegisters); }
-
-Registers AlderHost::PassHudFlags(uint64_t flags) const {
-  hudFlags.Answer(flags);
-  return PassHudFlags();
 }
 
 }  // namespace hostsim

@@ -12,7 +12,9 @@
 
 namespace hostsim {
 
-struct AlderHost {
+// Its HUD-flags call is a plain call; the host goes on with the bit set in
+// EDX:EAX.
+struct AlderHost : EditionHost<uint64_t> {
   static constexpr uint32_t kIdentification = Game::Alder::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x73636C;
   static constexpr uint32_t kHudFlagsSite = 0x430DBD;
@@ -45,21 +47,9 @@ struct AlderHost {
   // The player's car is gone: every value read through it.
   void BreakCar() const { sim.BreakChain(kCar, 1); }
 
-  // The host's pass through its HUD-flags call, the function answering as
-  // it was told (or `flags`); registers as the host goes on (EDX:EAX: the
-  // bit set).
-  Registers PassHudFlags() const;
-  Registers PassHudFlags(uint64_t flags) const;
-
-  HostSim& sim;
-  HostFunction hudFlags, turbo;
+  HostFunction turbo;
   uint32_t car = 0, speed = 0, gear = 0, rpm = 0;
-  // The function takes no object: ECX holds whatever the host had.
-  Registers hostRegisters = HostRegisters(0x00C0FFEE);
   uint32_t hudFlagsArgument = 0x00000055;
-
- private:
-  uint32_t hudFlagsPath = 0;
 };
 
 }  // namespace hostsim

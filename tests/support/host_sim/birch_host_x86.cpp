@@ -4,8 +4,7 @@
 
 namespace hostsim {
 
-BirchHost::BirchHost(HostSim& sim) : sim(sim) {
-  sim.PlaceImage(kIdentification);
+BirchHost::BirchHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   hudFlags = sim.Function(0x600090, Convention::MemberEdxEax);
   turbo = sim.Function(0x5ECEC0, Convention::MemberX87ThroughByte);
   nos = sim.Function(0x5925B0, Convention::MemberX87);
@@ -20,13 +19,6 @@ BirchHost::BirchHost(HostSim& sim) : sim(sim) {
 
 void BirchHost::MakeReady() const {
   hudFlags.Answer(kClearedBits | uint64_t{1} << 62 | uint64_t{1} << 33 | 1u << 5 | 2);
-}
-
-Registers BirchHost::PassHudFlags() const { return sim.RunHostCode(hudFlagsPath, hostRegisters); }
-
-Registers BirchHost::PassHudFlags(uint64_t flags) const {
-  hudFlags.Answer(flags);
-  return PassHudFlags();
 }
 
 }  // namespace hostsim

@@ -12,7 +12,9 @@
 
 namespace hostsim {
 
-struct BirchHost {
+// Its HUD-flags call is a member call with no stack arguments; the host goes
+// on with the bit set in EDX:EAX.
+struct BirchHost : EditionHost<uint64_t> {
   static constexpr uint32_t kIdentification = Game::Birch::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x870974;
   static constexpr uint32_t kHudFlagsSite = 0x600595;
@@ -42,21 +44,10 @@ struct BirchHost {
   // The player's car is gone: every value read through it.
   void BreakCar() const { sim.BreakChain(kCar, 1); }
 
-  // The host's pass through its HUD-flags call (a member call with no
-  // stack arguments), the function answering as it was told (or `flags`);
-  // registers as the host goes on (EDX:EAX: the bit set).
-  Registers PassHudFlags() const;
-  Registers PassHudFlags(uint64_t flags) const;
-
-  HostSim& sim;
   // The turbo function is a member of the car, the nitrous function one of
   // its nitrous part.
-  HostFunction hudFlags, turbo, nos;
+  HostFunction turbo, nos;
   uint32_t car = 0, speed = 0, gear = 0, rpm = 0;
-  Registers hostRegisters;
-
- private:
-  uint32_t hudFlagsPath = 0;
 };
 
 }  // namespace hostsim

@@ -2,9 +2,8 @@
 
 namespace hostsim {
 
-CedarHost::CedarHost(HostSim& sim) : sim(sim) {
+CedarHost::CedarHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   using C = Convention;
-  sim.PlaceImage(kIdentification);
   hudFlags = sim.Function(0x57CA60, C::MemberEdxEax, 4);
   skipFilter = sim.Function(0x4D6150, C::MemberAl);
   carConfirmed = sim.Function(0x5A0C20, C::MemberAl);
@@ -41,11 +40,6 @@ CedarHost::CedarHost(HostSim& sim) : sim(sim) {
   deviceReset.Push(kPresentParameters).Bytes({0x50, 0xFF, 0x51, 0x40});
   sim.ReturnToTest(deviceReset);
   resetPath = deviceReset.Start();
-}
-
-Registers CedarHost::PassHudFlags(uint64_t flags) const {
-  hudFlags.Answer(flags);
-  return sim.RunHostCode(hudFlagsPath, hostRegisters);
 }
 
 Registers CedarHost::PassReadyReset(const Registers& in) const {

@@ -12,7 +12,9 @@
 
 namespace hostsim {
 
-struct CedarHost {
+// Its pass through the HUD-flags call goes on past the host's
+// `mov edi, eax; cmp edi, [esi + 0x18]`, with the bit set in EDX:EAX.
+struct CedarHost : EditionHost<uint64_t> {
   static constexpr uint32_t kIdentification = Game::Cedar::kIdentification;
   static constexpr uint32_t kDevicePointer = 0x982BDC;
   static constexpr uint32_t kHudFlagsSite = 0x58CA50;
@@ -44,10 +46,6 @@ struct CedarHost {
   }
   void SetCarName(const std::string& name) const { WriteText(sim.Chain(kCarName), name); }
 
-  // The host's pass through its HUD-flags call, the function answering
-  // `flags`; registers as the host goes on after its `mov edi, eax;
-  // cmp edi, [esi + 0x18]` (EDX:EAX: the bit set).
-  Registers PassHudFlags(uint64_t flags) const;
   // The host's pass through `mov eax, [0x92FD94]` at 0x57D0F0.
   Registers PassReadyReset(const Registers& in) const;
   // The host's EndScene and Reset calls through the device's method table
@@ -58,13 +56,11 @@ struct CedarHost {
   // Answers with which the HUD-flags filter finds the car ready.
   void MakeReady() const;
 
-  HostSim& sim;
-  HostFunction hudFlags, skipFilter, carConfirmed;
-  Registers hostRegisters;
+  HostFunction skipFilter, carConfirmed;
   uint32_t hudFlagsArgument = 0x00000003;
 
  private:
-  uint32_t hudFlagsPath = 0, readyResetPath = 0, endScenePath = 0, resetPath = 0;
+  uint32_t readyResetPath = 0, endScenePath = 0, resetPath = 0;
 };
 
 }  // namespace hostsim

@@ -9,9 +9,8 @@ constexpr std::initializer_list<uint32_t> kCarName = {0xA9F168, 0x24, 0x20, 0x0}
 
 }  // namespace
 
-HazelHost::HazelHost(HostSim& sim) : sim(sim) {
+HazelHost::HazelHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   using C = Convention;
-  sim.PlaceImage(kIdentification);
   boost = sim.Function(0x4B6730, C::OutCall);
   nos = sim.Function(0x4B67F0, C::OutCall);
   speedbreaker = sim.Function(0x4B6870, C::OutCall);
@@ -53,11 +52,6 @@ void HazelHost::MakeReady() const {
 void HazelHost::SetCarName(const std::string& name) const { WriteText(sim.Chain(kCarName), name); }
 
 void HazelHost::BreakCarName() const { sim.BreakChain(kCarName, 2); }
-
-Registers HazelHost::PassHudFlags(uint32_t flags) const {
-  hudFlags.Answer(flags);
-  return sim.RunHostCode(hudFlagsPath, hostRegisters);
-}
 
 double HazelHost::PassShake(float argument, float answer) const {
   Poke(shakeArgument, argument);

@@ -10,7 +10,8 @@
 
 namespace hostsim {
 
-struct HazelHost {
+// The host goes on from its HUD-flags call with the bit set in EAX.
+struct HazelHost : EditionHost<uint32_t> {
   static constexpr uint32_t kIdentification = Game::Hazel::kIdentification;
   static constexpr uint32_t kDevicePointer = 0xAB0ABC;
   static constexpr uint32_t kHudFlagsSite = 0x5E6F7B;
@@ -24,23 +25,16 @@ struct HazelHost {
   void SetCarName(const std::string& name) const;
   void BreakCarName() const;
 
-  // The host's pass through its HUD-flags call with `flags` as the host
-  // function's answer; registers as the host goes on (EAX: the bit set).
-  Registers PassHudFlags(uint32_t flags) const;
   // The host's pass through its shake call with `argument`; the value the
   // host got back on the x87 stack.
   double PassShake(float argument, float answer) const;
 
-  HostSim& sim;
   HostFunction boost, nos, speedbreaker, speed, firstReadyCheck, secondReadyCheck, rpm, redline,
-      gear, units, perfectZone, hudFlags, shake;
-  // Values the paths run with: the object in ECX, the calls' argument and
-  // the registers a callee must keep.
-  Registers hostRegisters;
+      gear, units, perfectZone, shake;
   uint32_t hudFlagsArgument = 0x00000007;
 
  private:
-  uint32_t hudFlagsPath = 0, shakePath = 0, shakeArgument = 0, shakeResult = 0;
+  uint32_t shakePath = 0, shakeArgument = 0, shakeResult = 0;
 };
 
 }  // namespace hostsim

@@ -161,4 +161,31 @@ class HostSim {
   std::map<uint32_t, uint32_t> nodes;
 };
 
+// What every edition's host has around its own addresses: its image, the
+// HUD-flags function that the adapter's filter calls, and the host's path
+// through that call, run with the registers the host has there. `Flags` is
+// the width of the edition's bit set: EAX alone or EDX:EAX.
+template <typename Flags>
+struct EditionHost {
+  EditionHost(HostSim& sim, uint32_t identification) : sim(sim) { sim.PlaceImage(identification); }
+
+  // The host's pass through its HUD-flags call, the function answering as
+  // it was told (or `flags`); registers as the host goes on.
+  Registers PassHudFlags() const { return sim.RunHostCode(hudFlagsPath, hostRegisters); }
+  Registers PassHudFlags(Flags flags) const {
+    hudFlags.Answer(flags);
+    return PassHudFlags();
+  }
+
+  HostSim& sim;
+  HostFunction hudFlags;
+  // The registers the host's paths run with: its object in ECX (where it
+  // has one) and values in those a callee must keep.
+  Registers hostRegisters;
+
+ protected:
+  // Where the path through the HUD-flags call starts; the edition writes it.
+  uint32_t hudFlagsPath = 0;
+};
+
 }  // namespace hostsim

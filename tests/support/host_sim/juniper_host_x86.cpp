@@ -4,9 +4,8 @@
 
 namespace hostsim {
 
-JuniperHost::JuniperHost(HostSim& sim) : sim(sim) {
+JuniperHost::JuniperHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   using C = Convention;
-  sim.PlaceImage(kIdentification);
   hudFlags = sim.Function(0x61C0B0, C::MemberEax, 4);
   suppressionState = sim.Function(0x404CE0, C::MemberEax);
   boost = sim.Function(0x55B2A0, C::OutCall);
@@ -42,13 +41,6 @@ void JuniperHost::SetNosRecord(float level, float other, int spareCharges) const
 void JuniperHost::Suppress(uint32_t state) const {
   Poke<uint32_t>(kSuppressionHolder, suppressionObject);
   suppressionState.Answer(state);
-}
-
-Registers JuniperHost::PassHudFlags() const { return sim.RunHostCode(hudFlagsPath, hostRegisters); }
-
-Registers JuniperHost::PassHudFlags(uint32_t flags) const {
-  hudFlags.Answer(flags);
-  return PassHudFlags();
 }
 
 }  // namespace hostsim

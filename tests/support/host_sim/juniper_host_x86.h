@@ -12,7 +12,9 @@
 
 namespace hostsim {
 
-struct JuniperHost {
+// The host goes on from its HUD-flags call with the bit set in EAX: the
+// function answers in EAX alone.
+struct JuniperHost : EditionHost<uint32_t> {
   static constexpr uint32_t kIdentification = Game::Juniper::kIdentification;
   // Holds the address of the cell where the host keeps its device.
   static constexpr uint32_t kDevicePointerHolder = 0xAC6ED4;
@@ -42,23 +44,12 @@ struct JuniperHost {
   // The suppression object, reporting `state`.
   void Suppress(uint32_t state) const;
 
-  // The host's pass through its HUD-flags call, the function answering as
-  // it was told (or `flags`); registers as the host goes on (EAX: the bit
-  // set; the function answers in EAX alone).
-  Registers PassHudFlags() const;
-  Registers PassHudFlags(uint32_t flags) const;
-
-  HostSim& sim;
-  HostFunction hudFlags, suppressionState, boost, speed, firstReadyCheck, secondReadyCheck, rpm,
-      redline, gear, perfectZone;
+  HostFunction suppressionState, boost, speed, firstReadyCheck, secondReadyCheck, rpm, redline,
+      gear, perfectZone;
   // Where the host publishes its device; the holder points at it.
   uint32_t devicePointer = 0;
   uint32_t suppressionObject = 0;
-  Registers hostRegisters;
   uint32_t hudFlagsArgument = 0x00001234;
-
- private:
-  uint32_t hudFlagsPath = 0;
 };
 
 }  // namespace hostsim

@@ -4,8 +4,7 @@
 
 namespace hostsim {
 
-LarchHost::LarchHost(HostSim& sim) : sim(sim) {
-  sim.PlaceImage(kIdentification);
+LarchHost::LarchHost(HostSim& sim) : EditionHost(sim, kIdentification) {
   hudFlags = sim.Function(0x5CA090, Convention::MemberEdxEax, 4);
   const uint32_t car = sim.Chain(kCar);
   gear = car + 0x38;
@@ -28,13 +27,6 @@ void LarchHost::MakeReady() const {
   Poke<int32_t>(kHostState, 6);
   Poke<int32_t>(kReadyInt, 1);
   hudFlags.Answer(uint64_t{0b1101} | (uint64_t{1} << 40) | (1u << 1) | 0x10);
-}
-
-Registers LarchHost::PassHudFlags() const { return sim.RunHostCode(hudFlagsPath, hostRegisters); }
-
-Registers LarchHost::PassHudFlags(uint64_t flags) const {
-  hudFlags.Answer(flags);
-  return PassHudFlags();
 }
 
 }  // namespace hostsim

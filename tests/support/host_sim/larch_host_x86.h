@@ -12,7 +12,8 @@
 
 namespace hostsim {
 
-struct LarchHost {
+// The host goes on from its HUD-flags call with the bit set in EDX:EAX.
+struct LarchHost : EditionHost<uint64_t> {
   static constexpr uint32_t kIdentification = Game::Larch::kIdentification;
   static constexpr uint32_t kDevicePointer = 0xEA0110;
   static constexpr uint32_t kHudFlagsSite = 0x5D5113;
@@ -43,22 +44,10 @@ struct LarchHost {
   void MakeReady() const;
   void SetCarName(const std::string& name) const { WriteText(sim.Chain(kCarName), name); }
 
-  // The host's pass through its HUD-flags call, the function answering as
-  // it was told (or `flags`); registers as the host goes on (EDX:EAX: the
-  // bit set).
-  Registers PassHudFlags() const;
-  Registers PassHudFlags(uint64_t flags) const;
-
-  HostSim& sim;
-  HostFunction hudFlags;
   // Field addresses.
   uint32_t boost = 0, nos = 0, rpm = 0, gear = 0, speed = 0, speedbreaker = 0, redline = 0,
            metric = 0;
-  Registers hostRegisters;
   uint32_t hudFlagsArgument = 0x00000077;
-
- private:
-  uint32_t hudFlagsPath = 0;
 };
 
 }  // namespace hostsim
