@@ -4,25 +4,18 @@
 
 #include <string>
 
-#include "standin/control.h"
+#include "graphics_fixture.h"
 #include "standin/src/d3d9/glyphs.h"
 
 namespace {
 
-class Fonts : public testing::Test {
+// Text is drawn inside a scene, as the game's frame does, on a device wide
+// enough for a line of glyphs at twice their cell height.
+class Fonts : public graphics::GraphicsOfSize<160, 64> {
  protected:
-  static constexpr int Width = 160;
-  static constexpr int Height = 64;
-
-  // Text is drawn inside a scene, as the game's frame does.
-  void SetUp() override {
-    device = standin::CreateDevice(Width, Height);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-  }
   void TearDown() override {
     if (font) font->Release();
-    device->EndScene();
-    standin::DestroyDevice(device);
+    GraphicsOfSize::TearDown();
   }
 
   void Create(int height) {
@@ -39,14 +32,14 @@ class Fonts : public testing::Test {
 
   // The bounding box of the pixels that are no longer black.
   struct Box {
-    int left = Width, top = Height, right = 0, bottom = 0;
+    int left = static_cast<int>(Width), top = static_cast<int>(Height), right = 0, bottom = 0;
     bool empty() const { return right <= left; }
   };
   Box Inked() const {
     Box box;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x)
-        if (standin::Pixel(device, x, y) != 0xff000000u) {
+    for (int y = 0; y < static_cast<int>(Height); ++y)
+      for (int x = 0; x < static_cast<int>(Width); ++x)
+        if (At(x, y) != 0xff000000u) {
           box.left = std::min(box.left, x);
           box.top = std::min(box.top, y);
           box.right = std::max(box.right, x + 1);
@@ -55,7 +48,6 @@ class Fonts : public testing::Test {
     return box;
   }
 
-  IDirect3DDevice9* device = nullptr;
   ID3DXFont* font = nullptr;
 };
 
