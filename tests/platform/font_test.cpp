@@ -2,6 +2,7 @@
 // rectangle, clipping, colour and the text height returned.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "graphics_fixture.h"
@@ -148,6 +149,42 @@ TEST_F(Fonts, CreationAndDrawingAreLogged) {
   EXPECT_EQ(call[0].text, "Arial");
   EXPECT_EQ(call[0].args, (std::vector<int64_t>{22, 0, 400, 1, 0, 1, 0, 4, 0}));
   second->Release();
+}
+
+// There is no GDI behind the font: what would come from it is refused (a
+// glyph texture asked for comes back null), and preloading and the device's
+// loss and reset have nothing to do. Each call is logged by its own name.
+TEST_F(Fonts, CallsWithNothingBehindThemAreLoggedAndAnsweredAtOnce) {
+  Create(22);
+  IDirect3DTexture9* held = MakeTexture(1, 1, {0});
+  IDirect3DTexture9* glyphs = held;
+  const struct {
+    const char* name;
+    std::function<int64_t()> call;
+    int64_t result;
+  } cases[] = {
+      {"ID3DXFont::GetDescA", [&] { return font->GetDescA(nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::GetDescW", [&] { return font->GetDescW(nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::GetTextMetricsA", [&] { return font->GetTextMetricsA(nullptr); }, FALSE},
+      {"ID3DXFont::GetTextMetricsW", [&] { return font->GetTextMetricsW(nullptr); }, FALSE},
+      {"ID3DXFont::GetDC", [&] { return reinterpret_cast<intptr_t>(font->GetDC()); }, 0},
+      {"ID3DXFont::GetGlyphData",
+       [&] { return font->GetGlyphData('8', &glyphs, nullptr, nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::PreloadCharacters", [&] { return font->PreloadCharacters('0', '9'); }, D3D_OK},
+      {"ID3DXFont::PreloadGlyphs", [&] { return font->PreloadGlyphs(0, 95); }, D3D_OK},
+      {"ID3DXFont::PreloadTextA", [&] { return font->PreloadTextA("0123456789", -1); }, D3D_OK},
+      {"ID3DXFont::PreloadTextW", [&] { return font->PreloadTextW(L"km/h", 4); }, D3D_OK},
+      {"ID3DXFont::OnLostDevice", [&] { return font->OnLostDevice(); }, D3D_OK},
+      {"ID3DXFont::OnResetDevice", [&] { return font->OnResetDevice(); }, D3D_OK},
+  };
+  for (const auto& c : cases) {
+    standin::ClearCallLog();
+    EXPECT_EQ(c.call(), c.result) << c.name;
+    ASSERT_EQ(standin::CallLog().size(), 1u) << c.name;
+    EXPECT_EQ(standin::CallLog()[0].name, c.name);
+  }
+  EXPECT_EQ(glyphs, nullptr);
+  held->Release();
 }
 
 // DT_CALCRECT measures from the rectangle's top-left corner, each glyph a
