@@ -52,6 +52,19 @@ void Drop(Texture* texture) {
   if (texture) texture->DropReference();
 }
 
+// This device makes no shaders: the fixed pipeline (null) is the only
+// vertex or pixel shader that can be set, and the one always in place.
+template <typename Shader>
+HRESULT SetFixedPipeline(Shader* shader) {
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+template <typename Shader>
+HRESULT GetFixedPipeline(Shader** shader) {
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
+}
+
 // Where the parts of a vertex lie, from its FVF code.
 struct VertexLayout {
   size_t size = 16;  // x, y, z, rhw
@@ -668,30 +681,24 @@ HRESULT STDMETHODCALLTYPE Device::GetStreamSource(UINT stream, IDirect3DVertexBu
   return D3D_OK;
 }
 
-// This device makes no shaders: the fixed pipeline (null) is the only one
-// that can be set, and the one always in place.
 HRESULT STDMETHODCALLTYPE Device::SetVertexShader(IDirect3DVertexShader9* shader) {
   LogCall("SetVertexShader", {Address(shader)});
-  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+  return SetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetVertexShader(IDirect3DVertexShader9** shader) {
   LogCall("GetVertexShader");
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = nullptr;
-  return D3D_OK;
+  return GetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetPixelShader(IDirect3DPixelShader9* shader) {
   LogCall("SetPixelShader", {Address(shader)});
-  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+  return SetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetPixelShader(IDirect3DPixelShader9** shader) {
   LogCall("GetPixelShader");
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = nullptr;
-  return D3D_OK;
+  return GetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetFVF(DWORD fvf) {
