@@ -9,6 +9,7 @@
 #define STB_DXT_STATIC
 #include <stb/stb_dxt.h>
 
+#include "imaging/halve.h"
 #include "imaging/little_endian.h"
 
 namespace imaging {
@@ -217,44 +218,9 @@ std::vector<uint8_t> EncodeDds(const Picture& picture, DdsFormat format, MipLeve
   for (unsigned i = 1;; ++i) {
     PutLevel(out, level, format);
     if (i == count) break;
-    level = HalvePicture(level);
+    level = Halve(level, AlphaWeightedMean);
   }
   return out;
-}
-
-Picture HalvePicture(const Picture& picture) {
-  Picture half;
-  half.width = std::max(1u, picture.width / 2);
-  half.height = std::max(1u, picture.height / 2);
-  half.argb.resize(size_t{half.width} * half.height);
-  const unsigned stepX = picture.width > 1 ? 2 : 1, stepY = picture.height > 1 ? 2 : 1;
-  for (unsigned y = 0; y < half.height; ++y) {
-    for (unsigned x = 0; x < half.width; ++x) {
-      uint32_t sum[4] = {0, 0, 0, 0};  // alpha-weighted red, green, blue; alpha
-      uint32_t first = 0;
-      for (unsigned dy = 0; dy < stepY; ++dy) {
-        for (unsigned dx = 0; dx < stepX; ++dx) {
-          const uint32_t t = picture.At(x * stepX + dx, y * stepY + dy);
-          const uint32_t a = t >> 24;
-          if (dx == 0 && dy == 0) first = t;
-          sum[0] += Channel(t, 16) * a;
-          sum[1] += Channel(t, 8) * a;
-          sum[2] += Channel(t, 0) * a;
-          sum[3] += a;
-        }
-      }
-      const unsigned count = stepX * stepY;
-      uint32_t& out = half.argb[size_t{y} * half.width + x];
-      if (sum[3] == 0) {
-        out = first & 0xFFFFFF;  // keeps the matte colour
-        continue;
-      }
-      const uint32_t alpha = (sum[3] + count / 2) / count;
-      auto channel = [&](int i) { return (sum[i] + sum[3] / 2) / sum[3]; };
-      out = alpha << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
-    }
-  }
-  return half;
 }
 
 }  // namespace imaging

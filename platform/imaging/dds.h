@@ -21,14 +21,11 @@ std::vector<uint8_t> DdsHeader(unsigned width, unsigned height, DdsFormat format
 enum class MipLevels { kAll, kFirst };
 
 // The bytes of the file: the picture, and with kAll its whole mip chain down
-// to 1 × 1, for which its sides must be powers of two. Blocks that run past
-// the picture's edge repeat its last row and column. DXT1 turns texels
-// whose alpha is below 128 into its transparent black.
+// to 1 × 1, for which its sides must be powers of two, each level halved
+// from the one before by AlphaWeightedMean. Blocks that run past the
+// picture's edge repeat its last row and column. DXT1 turns texels whose
+// alpha is below 128 into its transparent black.
 std::vector<uint8_t> EncodeDds(const Picture& picture, DdsFormat format,
                                MipLevels levels = MipLevels::kAll);
-
-// The next mip level: each texel the mean of four, weighted by alpha, so
-// that transparent texels lend no colour to their neighbours.
-Picture HalvePicture(const Picture& picture);
 
 }  // namespace imaging

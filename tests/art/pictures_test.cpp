@@ -9,6 +9,7 @@
 #include "canvas.h"
 #include "hud_fonts.h"
 #include "imaging/dds.h"
+#include "imaging/halve.h"
 #include "readout_art.h"
 #include "standin/control.h"
 #include "support/image_files.h"
@@ -74,12 +75,12 @@ TEST(DdsWriter, BothFormatsLoadAsThePictureWithItsSizeAndFormat) {
 // three clear white ones stays red, a quarter as opaque.
 TEST(DdsWriter, SmallerLevelsWeighColoursByAlpha) {
   const art::Picture picture{2, 2, {0xFFFF0000, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF}};
-  const art::Picture half = imaging::HalvePicture(picture);
+  const art::Picture half = imaging::Halve(picture, imaging::AlphaWeightedMean);
   ASSERT_EQ(half.width, 1u);
   ASSERT_EQ(half.height, 1u);
   EXPECT_EQ(half.argb[0], 0x40FF0000u);
-  const art::Picture clear =
-      imaging::HalvePicture(art::Picture{2, 2, std::vector<uint32_t>(4, 0x00ABCDEF)});
+  const art::Picture clear = imaging::Halve(
+      art::Picture{2, 2, std::vector<uint32_t>(4, 0x00ABCDEF)}, imaging::AlphaWeightedMean);
   EXPECT_EQ(clear.argb[0], 0x00ABCDEFu) << "the matte colour stays";
 }
 

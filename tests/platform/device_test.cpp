@@ -404,6 +404,52 @@ TEST_F(Devices, RecordedStateBlocksApplyLater) {
   EXPECT_EQ(standin::Live().textures, 0);
 }
 
+// One state of a stage or sampler table, and what setting and reading it
+// return.
+struct StateCase {
+  DWORD unit, type, value;
+  HRESULT result;
+};
+
+// Sets the state and reads it back, then reads it into nowhere; a refused
+// read leaves the caller's value alone.
+template <typename Type, typename Set, typename Get>
+void ExpectState(IDirect3DDevice9* device, Set set, Get get, const StateCase& c) {
+  SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", state " << c.type);
+  const Type type = static_cast<Type>(c.type);
+  EXPECT_EQ((device->*set)(c.unit, type, c.value), c.result);
+  DWORD value = 0xDEADBEEF;
+  EXPECT_EQ((device->*get)(c.unit, type, &value), c.result);
+  EXPECT_EQ(value, c.result == D3D_OK ? c.value : 0xDEADBEEF);
+  EXPECT_EQ((device->*get)(c.unit, type, nullptr), D3DERR_INVALIDCALL);
+}
+
+// Eight texture stages of 33 states (up to D3DTSS_CONSTANT) and sixteen
+// samplers of 14 (up to the displacement-map offset): a state inside its
+// table reads back as set; a unit or a type past the table is refused.
+TEST_F(Devices, StageAndSamplerStatesStayInsideTheirTables) {
+  const StateCase stages[] = {
+      {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3D_OK},
+      {7, D3DTSS_CONSTANT, 0x80FFFFFF, D3D_OK},
+      {8, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DERR_INVALIDCALL},
+      {0, D3DTSS_CONSTANT + 1, 1, D3DERR_INVALIDCALL},
+  };
+  SCOPED_TRACE("texture stages");
+  for (const StateCase& c : stages)
+    ExpectState<D3DTEXTURESTAGESTATETYPE>(device, &IDirect3DDevice9::SetTextureStageState,
+                                          &IDirect3DDevice9::GetTextureStageState, c);
+  const StateCase samplers[] = {
+      {1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR, D3D_OK},
+      {15, 13, 4, D3D_OK},
+      {16, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP, D3DERR_INVALIDCALL},
+      {0, 14, 1, D3DERR_INVALIDCALL},
+  };
+  SCOPED_TRACE("samplers");
+  for (const StateCase& c : samplers)
+    ExpectState<D3DSAMPLERSTATETYPE>(device, &IDirect3DDevice9::SetSamplerState,
+                                     &IDirect3DDevice9::GetSamplerState, c);
+}
+
 // Streams keep their offset and stride, unbound (the device makes no vertex
 // buffers); drawing from memory leaves stream 0 unset, and a block that
 // recorded a stream puts back what it captured. Only the fixed pipeline's

@@ -2,27 +2,21 @@
 // rectangle, clipping, colour and the text height returned.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
-#include "standin/control.h"
+#include "graphics_fixture.h"
 #include "standin/src/d3d9/glyphs.h"
 
 namespace {
 
-class Fonts : public testing::Test {
+// Text is drawn inside a scene, as the game's frame does, on a device wide
+// enough for a line of glyphs at twice their cell height.
+class Fonts : public graphics::GraphicsOfSize<160, 64> {
  protected:
-  static constexpr int Width = 160;
-  static constexpr int Height = 64;
-
-  // Text is drawn inside a scene, as the game's frame does.
-  void SetUp() override {
-    device = standin::CreateDevice(Width, Height);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-  }
   void TearDown() override {
     if (font) font->Release();
-    device->EndScene();
-    standin::DestroyDevice(device);
+    GraphicsOfSize::TearDown();
   }
 
   void Create(int height) {
@@ -39,14 +33,14 @@ class Fonts : public testing::Test {
 
   // The bounding box of the pixels that are no longer black.
   struct Box {
-    int left = Width, top = Height, right = 0, bottom = 0;
+    int left = static_cast<int>(Width), top = static_cast<int>(Height), right = 0, bottom = 0;
     bool empty() const { return right <= left; }
   };
   Box Inked() const {
     Box box;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x)
-        if (standin::Pixel(device, x, y) != 0xff000000u) {
+    for (int y = 0; y < static_cast<int>(Height); ++y)
+      for (int x = 0; x < static_cast<int>(Width); ++x)
+        if (At(x, y) != 0xff000000u) {
           box.left = std::min(box.left, x);
           box.top = std::min(box.top, y);
           box.right = std::max(box.right, x + 1);
@@ -55,7 +49,6 @@ class Fonts : public testing::Test {
     return box;
   }
 
-  IDirect3DDevice9* device = nullptr;
   ID3DXFont* font = nullptr;
 };
 
@@ -156,6 +149,42 @@ TEST_F(Fonts, CreationAndDrawingAreLogged) {
   EXPECT_EQ(call[0].text, "Arial");
   EXPECT_EQ(call[0].args, (std::vector<int64_t>{22, 0, 400, 1, 0, 1, 0, 4, 0}));
   second->Release();
+}
+
+// There is no GDI behind the font: what would come from it is refused (a
+// glyph texture asked for comes back null), and preloading and the device's
+// loss and reset have nothing to do. Each call is logged by its own name.
+TEST_F(Fonts, CallsWithNothingBehindThemAreLoggedAndAnsweredAtOnce) {
+  Create(22);
+  IDirect3DTexture9* held = MakeTexture(1, 1, {0});
+  IDirect3DTexture9* glyphs = held;
+  const struct {
+    const char* name;
+    std::function<int64_t()> call;
+    int64_t result;
+  } cases[] = {
+      {"ID3DXFont::GetDescA", [&] { return font->GetDescA(nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::GetDescW", [&] { return font->GetDescW(nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::GetTextMetricsA", [&] { return font->GetTextMetricsA(nullptr); }, FALSE},
+      {"ID3DXFont::GetTextMetricsW", [&] { return font->GetTextMetricsW(nullptr); }, FALSE},
+      {"ID3DXFont::GetDC", [&] { return reinterpret_cast<intptr_t>(font->GetDC()); }, 0},
+      {"ID3DXFont::GetGlyphData",
+       [&] { return font->GetGlyphData('8', &glyphs, nullptr, nullptr); }, D3DERR_INVALIDCALL},
+      {"ID3DXFont::PreloadCharacters", [&] { return font->PreloadCharacters('0', '9'); }, D3D_OK},
+      {"ID3DXFont::PreloadGlyphs", [&] { return font->PreloadGlyphs(0, 95); }, D3D_OK},
+      {"ID3DXFont::PreloadTextA", [&] { return font->PreloadTextA("0123456789", -1); }, D3D_OK},
+      {"ID3DXFont::PreloadTextW", [&] { return font->PreloadTextW(L"km/h", 4); }, D3D_OK},
+      {"ID3DXFont::OnLostDevice", [&] { return font->OnLostDevice(); }, D3D_OK},
+      {"ID3DXFont::OnResetDevice", [&] { return font->OnResetDevice(); }, D3D_OK},
+  };
+  for (const auto& c : cases) {
+    standin::ClearCallLog();
+    EXPECT_EQ(c.call(), c.result) << c.name;
+    ASSERT_EQ(standin::CallLog().size(), 1u) << c.name;
+    EXPECT_EQ(standin::CallLog()[0].name, c.name);
+  }
+  EXPECT_EQ(glyphs, nullptr);
+  held->Release();
 }
 
 // DT_CALCRECT measures from the rectangle's top-left corner, each glyph a

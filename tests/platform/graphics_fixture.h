@@ -19,10 +19,12 @@ struct Vertex {
 };
 constexpr DWORD VertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-class Graphics : public testing::Test {
+// A device of DeviceWidth × DeviceHeight pixels.
+template <unsigned DeviceWidth, unsigned DeviceHeight>
+class GraphicsOfSize : public testing::Test {
  protected:
-  static constexpr unsigned Width = 16;
-  static constexpr unsigned Height = 16;
+  static constexpr unsigned Width = DeviceWidth;
+  static constexpr unsigned Height = DeviceHeight;
 
   void SetUp() override {
     device = standin::CreateDevice(Width, Height);
@@ -112,5 +114,8 @@ class Graphics : public testing::Test {
 
   IDirect3DDevice9* device = nullptr;
 };
+
+// Small enough that a test can spell out the whole buffer.
+using Graphics = GraphicsOfSize<16, 16>;
 
 }  // namespace graphics

@@ -226,6 +226,15 @@ class Device : public IDirect3DDevice9 {
 
  private:
   HRESULT NotAvailable(const char* name);
+  // The stage and sampler states: a row of states per unit, a unit or a
+  // type past the table refused. A set goes through `apply`.
+  template <size_t Units, size_t States>
+  using UnitStates = std::array<std::array<DWORD, States>, Units> DeviceState::*;
+  template <size_t Units, size_t States>
+  HRESULT GetUnitState(UnitStates<Units, States> table, DWORD unit, DWORD type, DWORD* value) const;
+  template <size_t Units, size_t States>
+  HRESULT SetUnitState(UnitStates<Units, States> table, void (Device::*apply)(DWORD, DWORD, DWORD),
+                       DWORD unit, DWORD type, DWORD value);
   DeviceState& Target() { return recording_ ? recorded_ : state_; }
   uint64_t serial_;
   unsigned width_;

@@ -52,6 +52,19 @@ void Drop(Texture* texture) {
   if (texture) texture->DropReference();
 }
 
+// This device makes no shaders: the fixed pipeline (null) is the only
+// vertex or pixel shader that can be set, and the one always in place.
+template <typename Shader>
+HRESULT SetFixedPipeline(Shader* shader) {
+  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
+template <typename Shader>
+HRESULT GetFixedPipeline(Shader** shader) {
+  if (!shader) return D3DERR_INVALIDCALL;
+  *shader = nullptr;
+  return D3D_OK;
+}
+
 // Where the parts of a vertex lie, from its FVF code.
 struct VertexLayout {
   size_t size = 16;  // x, y, z, rhw
@@ -579,36 +592,45 @@ HRESULT STDMETHODCALLTYPE Device::SetTexture(DWORD stage, IDirect3DBaseTexture9*
   return D3D_OK;
 }
 
+template <size_t Units, size_t States>
+HRESULT Device::GetUnitState(UnitStates<Units, States> table, DWORD unit, DWORD type,
+                             DWORD* value) const {
+  if (!value || unit >= Units || type >= States) return D3DERR_INVALIDCALL;
+  *value = (state_.*table)[unit][type];
+  return D3D_OK;
+}
+
+template <size_t Units, size_t States>
+HRESULT Device::SetUnitState(UnitStates<Units, States> table,
+                             void (Device::*apply)(DWORD, DWORD, DWORD), DWORD unit, DWORD type,
+                             DWORD value) {
+  if (unit >= Units || type >= States) return D3DERR_INVALIDCALL;
+  (this->*apply)(unit, type, value);
+  return D3D_OK;
+}
+
 HRESULT STDMETHODCALLTYPE Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                        DWORD* value) {
   LogCall("GetTextureStageState", {stage, type});
-  if (!value || stage >= StageCount || type >= StageStateCount) return D3DERR_INVALIDCALL;
-  *value = state_.stage[stage][type];
-  return D3D_OK;
+  return GetUnitState(&DeviceState::stage, stage, type, value);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                        DWORD value) {
   LogCall("SetTextureStageState", {stage, type, value});
-  if (stage >= StageCount || type >= StageStateCount) return D3DERR_INVALIDCALL;
-  ApplyStageState(stage, type, value);
-  return D3D_OK;
+  return SetUnitState(&DeviceState::stage, &Device::ApplyStageState, stage, type, value);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
                                                   DWORD* value) {
   LogCall("GetSamplerState", {sampler, type});
-  if (!value || sampler >= SamplerCount || type >= SamplerStateCount) return D3DERR_INVALIDCALL;
-  *value = state_.sampler[sampler][type];
-  return D3D_OK;
+  return GetUnitState(&DeviceState::sampler, sampler, type, value);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
                                                   DWORD value) {
   LogCall("SetSamplerState", {sampler, type, value});
-  if (sampler >= SamplerCount || type >= SamplerStateCount) return D3DERR_INVALIDCALL;
-  ApplySamplerState(sampler, type, value);
-  return D3D_OK;
+  return SetUnitState(&DeviceState::sampler, &Device::ApplySamplerState, sampler, type, value);
 }
 
 HRESULT STDMETHODCALLTYPE Device::ValidateDevice(DWORD* passes) {
@@ -659,30 +681,24 @@ HRESULT STDMETHODCALLTYPE Device::GetStreamSource(UINT stream, IDirect3DVertexBu
   return D3D_OK;
 }
 
-// This device makes no shaders: the fixed pipeline (null) is the only one
-// that can be set, and the one always in place.
 HRESULT STDMETHODCALLTYPE Device::SetVertexShader(IDirect3DVertexShader9* shader) {
   LogCall("SetVertexShader", {Address(shader)});
-  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+  return SetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetVertexShader(IDirect3DVertexShader9** shader) {
   LogCall("GetVertexShader");
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = nullptr;
-  return D3D_OK;
+  return GetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetPixelShader(IDirect3DPixelShader9* shader) {
   LogCall("SetPixelShader", {Address(shader)});
-  return shader ? D3DERR_INVALIDCALL : D3D_OK;
+  return SetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::GetPixelShader(IDirect3DPixelShader9** shader) {
   LogCall("GetPixelShader");
-  if (!shader) return D3DERR_INVALIDCALL;
-  *shader = nullptr;
-  return D3D_OK;
+  return GetFixedPipeline(shader);
 }
 
 HRESULT STDMETHODCALLTYPE Device::SetFVF(DWORD fvf) {

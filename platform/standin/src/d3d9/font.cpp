@@ -77,47 +77,35 @@ class Font final : public ID3DXFont, public Counted {
   // There is no GDI behind this font: no descriptions, metrics, device
   // context or glyph textures to hand out.
   HRESULT STDMETHODCALLTYPE GetDescA(D3DXFONT_DESCA*) override {
-    LogCall("ID3DXFont::GetDescA");
-    return D3DERR_INVALIDCALL;
+    return Answer("ID3DXFont::GetDescA", D3DERR_INVALIDCALL);
   }
   HRESULT STDMETHODCALLTYPE GetDescW(D3DXFONT_DESCW*) override {
-    LogCall("ID3DXFont::GetDescW");
-    return D3DERR_INVALIDCALL;
+    return Answer("ID3DXFont::GetDescW", D3DERR_INVALIDCALL);
   }
   BOOL STDMETHODCALLTYPE GetTextMetricsA(TEXTMETRICA*) override {
-    LogCall("ID3DXFont::GetTextMetricsA");
-    return FALSE;
+    return Answer("ID3DXFont::GetTextMetricsA", FALSE);
   }
   BOOL STDMETHODCALLTYPE GetTextMetricsW(TEXTMETRICW*) override {
-    LogCall("ID3DXFont::GetTextMetricsW");
-    return FALSE;
+    return Answer("ID3DXFont::GetTextMetricsW", FALSE);
   }
-  HDC STDMETHODCALLTYPE GetDC() override {
-    LogCall("ID3DXFont::GetDC");
-    return nullptr;
-  }
+  HDC STDMETHODCALLTYPE GetDC() override { return Answer<HDC>("ID3DXFont::GetDC", nullptr); }
   HRESULT STDMETHODCALLTYPE GetGlyphData(UINT, IDirect3DTexture9** texture, RECT*,
                                          POINT*) override {
-    LogCall("ID3DXFont::GetGlyphData");
     if (texture) *texture = nullptr;
-    return D3DERR_INVALIDCALL;
+    return Answer("ID3DXFont::GetGlyphData", D3DERR_INVALIDCALL);
   }
   // The glyphs are always at hand, so preloading has nothing to do.
   HRESULT STDMETHODCALLTYPE PreloadCharacters(UINT, UINT) override {
-    LogCall("ID3DXFont::PreloadCharacters");
-    return D3D_OK;
+    return Answer("ID3DXFont::PreloadCharacters", D3D_OK);
   }
   HRESULT STDMETHODCALLTYPE PreloadGlyphs(UINT, UINT) override {
-    LogCall("ID3DXFont::PreloadGlyphs");
-    return D3D_OK;
+    return Answer("ID3DXFont::PreloadGlyphs", D3D_OK);
   }
   HRESULT STDMETHODCALLTYPE PreloadTextA(LPCSTR, INT) override {
-    LogCall("ID3DXFont::PreloadTextA");
-    return D3D_OK;
+    return Answer("ID3DXFont::PreloadTextA", D3D_OK);
   }
   HRESULT STDMETHODCALLTYPE PreloadTextW(const wchar_t*, INT) override {
-    LogCall("ID3DXFont::PreloadTextW");
-    return D3D_OK;
+    return Answer("ID3DXFont::PreloadTextW", D3D_OK);
   }
 
   INT STDMETHODCALLTYPE DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count, RECT* rect,
@@ -142,16 +130,23 @@ class Font final : public ID3DXFont, public Counted {
     return Draw(s, rect, format, color);
   }
 
+  // A font holds nothing of the default pool.
   HRESULT STDMETHODCALLTYPE OnLostDevice() override {
-    LogCall("ID3DXFont::OnLostDevice");
-    return D3D_OK;  // a font holds nothing of the default pool
+    return Answer("ID3DXFont::OnLostDevice", D3D_OK);
   }
   HRESULT STDMETHODCALLTYPE OnResetDevice() override {
-    LogCall("ID3DXFont::OnResetDevice");
-    return D3D_OK;
+    return Answer("ID3DXFont::OnResetDevice", D3D_OK);
   }
 
  private:
+  // A call the font has nothing to do for: logged, and answered with
+  // `result` alone.
+  template <typename Result>
+  static Result Answer(const char* name, Result result) {
+    LogCall(name);
+    return result;
+  }
+
   static void Log(const char* name, ID3DXSprite* sprite, INT count, const RECT* rect, DWORD format,
                   D3DCOLOR color, std::string text) {
     const RECT r = rect ? *rect : RECT{0, 0, 0, 0};

@@ -65,27 +65,4 @@ Image Resample(const Image& image, unsigned width, unsigned height) {
   return out;
 }
 
-Image HalveBox(const Image& image) {
-  Image out;
-  out.width = std::max(1u, image.width / 2);
-  out.height = std::max(1u, image.height / 2);
-  out.argb.resize(size_t{out.width} * out.height);
-  const unsigned spanX = image.width > 1 ? 2 : 1, spanY = image.height > 1 ? 2 : 1;
-  const unsigned count = spanX * spanY;
-  for (unsigned y = 0; y < out.height; ++y) {
-    for (unsigned x = 0; x < out.width; ++x) {
-      uint32_t texel = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        unsigned sum = 0;
-        for (unsigned j = 0; j < spanY; ++j)
-          for (unsigned i = 0; i < spanX; ++i)
-            sum += image.argb[size_t{y * spanY + j} * image.width + x * spanX + i] >> shift & 0xFF;
-        texel |= (sum + count / 2) / count << shift;
-      }
-      out.argb[size_t{y} * out.width + x] = texel;
-    }
-  }
-  return out;
-}
-
 }  // namespace standin

@@ -1,5 +1,4 @@
-// Stretching an image onto the power-of-two texture D3DX holds it in, and
-// the smaller levels of its mip chain.
+// Stretching an image onto the power-of-two texture D3DX holds it in.
 #pragma once
 
 #include "image_decode.h"
@@ -14,10 +13,5 @@ unsigned NextPowerOfTwo(unsigned n);
 // nearest source texels, clamped at the edges, channel by channel (alpha
 // included, not premultiplied). Equal sizes copy the texels unchanged.
 Image Resample(const Image& image, unsigned width, unsigned height);
-
-// The next level of a mip chain: half the size on each side (a side of 1
-// stays 1), each texel the rounded average of the 2 × 2 texels it covers
-// (2 × 1 or 1 × 2 where a side was 1), channel by channel.
-Image HalveBox(const Image& image);
 
 }  // namespace standin

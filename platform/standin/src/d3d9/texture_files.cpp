@@ -5,6 +5,7 @@
 #include <span>
 
 #include "image_decode.h"
+#include "imaging/halve.h"
 #include "resample.h"
 #include "standin/control.h"
 #include "standin/src/host_files.h"
@@ -32,7 +33,7 @@ HRESULT FillLevel(IDirect3DTexture9* texture, UINT level, const standin::Image& 
 HRESULT FillTexture(IDirect3DTexture9* texture, standin::Image image) {
   const DWORD levels = texture->GetLevelCount();
   for (UINT level = 0; level < levels; ++level) {
-    if (level > 0) image = standin::HalveBox(image);
+    if (level > 0) image = imaging::Halve(image, imaging::BoxMean);
     if (HRESULT hr = FillLevel(texture, level, image); FAILED(hr)) return hr;
   }
   return D3D_OK;
