@@ -1,7 +1,7 @@
-// The device's rasteriser, with its spans and fast paths, against the
-// plain pixel-by-pixel one it replaced (support/reference_rasterizer): a
-// table of quads of every kind a HUD draws, and whole frames of the default
-// HUD over the preview's backdrop.
+// The device's rasteriser, with its spans and fast paths, against a plain
+// pixel-by-pixel one written apart from it (support/reference_rasterizer):
+// a table of quads of every kind a HUD draws, and whole frames of the
+// default HUD over the preview's backdrop.
 //
 // What may differ, and why: where a quad maps pixels one to one onto texels
 // (unscaled, unrotated, on whole pixels) the device copies the texel under
