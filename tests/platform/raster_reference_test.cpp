@@ -1,7 +1,7 @@
-// The device's rasteriser, with its spans and fast paths, against the
-// plain pixel-by-pixel one it replaced (support/reference_rasterizer): a
-// table of quads of every kind a HUD draws, and whole frames of the default
-// HUD over the preview's backdrop.
+// The device's rasteriser, with its spans and fast paths, against a plain
+// pixel-by-pixel one written apart from it (support/reference_rasterizer):
+// a table of quads of every kind a HUD draws, and whole frames of the
+// default HUD over the preview's backdrop.
 //
 // What may differ, and why: where a quad maps pixels one to one onto texels
 // (unscaled, unrotated, on whole pixels) the device copies the texel under
@@ -363,6 +363,15 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .magFilter = D3DTEXF_POINT,
        .minFilter = D3DTEXF_POINT,
        .mipFilter = D3DTEXF_POINT},
+      {.name = "scaled down, nearest mip level rounds up, point",
+       .width = 40,
+       .height = 40,
+       .texWidth = 128,
+       .texHeight = 128,
+       .levels = 0,
+       .magFilter = D3DTEXF_POINT,
+       .minFilter = D3DTEXF_POINT,
+       .mipFilter = D3DTEXF_POINT},
       {.name = "scaled down, no mip filter",
        .width = 25,
        .height = 25,
@@ -373,6 +382,11 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
       {.name = "unscaled, MAXMIPLEVEL 1 reads the half-size level",
        .texWidth = 80,
        .texHeight = 60,
+       .levels = 0,
+       .maxMipLevel = 1},
+      {.name = "magnified, MAXMIPLEVEL 1 still reads the half-size level",
+       .texWidth = 40,
+       .texHeight = 30,
        .levels = 0,
        .maxMipLevel = 1},
       {.name = "wrapped two and a half times",
@@ -498,6 +512,10 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
        .angle = 3,
        .srcBlend = D3DBLEND_DESTCOLOR,
        .destBlend = D3DBLEND_ZERO},
+      {.name = "destination alpha over inverse source colour",
+       .angle = 3,
+       .srcBlend = D3DBLEND_DESTALPHA,
+       .destBlend = D3DBLEND_INVSRCCOLOR},
       {.name = "saturated source alpha",
        .srcBlend = D3DBLEND_SRCALPHASAT,
        .destBlend = D3DBLEND_INVDESTALPHA},

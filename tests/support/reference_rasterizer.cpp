@@ -1,16 +1,22 @@
-// The stand-in's rasteriser as it was, kept word for word but for its
-// namespace: the pictures of the device's fast paths are held to it. It is
-// a second copy on purpose: a yardstick that called the device's sampling,
-// stages or blends would agree with any fault in them, so it shares nothing
-// with platform/standin/src/d3d9/raster/ but the interface types of
-// rasterizer.h, and it does not change when the device's paths do.
+// A second rasteriser, for the tests to hold the device's pictures to. It
+// is a plainer derivation of the same Direct3D 9 rules, written apart from
+// platform/standin/src/d3d9/raster/ on purpose: a yardstick that shared the
+// device's sampling, stages or blends, or copied them, would agree with any
+// fault in them. So it shares only the interface types of rasterizer.h, it
+// takes the slow and obvious road (every pixel of the bounding box tried
+// by the exact edge test, every stage state read per pixel, every channel
+// by itself), and it does not change when the device's paths do. Where a
+// value feeds a comparison with the device's, it is worked out with the
+// same floating-point operations in the same order, so that the two agree
+// to the bit wherever the rules do.
 #include "support/reference_rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <tuple>
+#include <iterator>
+#include <optional>
 
 namespace reference_raster {
 
@@ -18,7 +24,6 @@ using standin::Color;
 using standin::DeviceState;
 using standin::MaxTexCoordSets;
 using standin::RasterVertex;
-using standin::RenderStateCount;
 using standin::RenderTarget;
 using standin::SamplerStateCount;
 using standin::StageCount;
@@ -27,540 +32,471 @@ using standin::Texture;
 
 namespace {
 
+// ---- Colours -----------------------------------------------------------
+
+// A colour with its channels in the order red, green, blue, alpha, so that
+// a rule for every channel is a loop over them.
+using Rgba = std::array<float, 4>;
+constexpr int kAlpha = 3;
+
+// Where each channel's byte stands in an A8R8G8B8 word; its byte in memory
+// is the shift over 8.
+constexpr int kShift[4] = {16, 8, 0, 24};
+
+float FromByte(uint32_t byte) { return static_cast<float>(byte) * (1.0f / 255.0f); }
+
+// The channel clamped to [0, 1], not-a-number to 0, to the nearest byte.
 uint32_t ToByte(float value) {
-  if (!(value > 0)) return 0;  // also for NaN
-  return static_cast<uint32_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
+  if (std::isnan(value) || value <= 0) return 0;
+  if (value >= 1) return 255;
+  return static_cast<uint32_t>(value * 255.0f + 0.5f);
 }
 
-Color UnpackColor(uint32_t argb) {
-  constexpr float scale = 1.0f / 255.0f;
-  return {static_cast<float>((argb >> 16) & 0xff) * scale,
-          static_cast<float>((argb >> 8) & 0xff) * scale, static_cast<float>(argb & 0xff) * scale,
-          static_cast<float>(argb >> 24) * scale};
+Rgba FromArgb(uint32_t argb) {
+  Rgba c;
+  for (int k = 0; k < 4; ++k) c[k] = FromByte(argb >> kShift[k] & 0xff);
+  return c;
 }
 
-uint32_t PackColor(const Color& c) {
-  return ToByte(c.a) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b);
+Rgba FromColor(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+Rgba Between(const Rgba& from, const Rgba& to, float share) {
+  Rgba c;
+  for (int k = 0; k < 4; ++k) c[k] = from[k] + (to[k] - from[k]) * share;
+  return c;
 }
 
-Color Complement(const Color& c) { return {1 - c.r, 1 - c.g, 1 - c.b, 1 - c.a}; }
+// ---- Texels ------------------------------------------------------------
 
-Color Lerp(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-          a.a + (b.a - a.a) * t};
-}
-
-// floor(t) as a texel index; coordinates far outside any texture (or not a
-// number) are pulled in before the conversion.
-int TexelIndex(float t) {
-  if (std::isnan(t)) return 0;
-  return static_cast<int>(std::clamp(std::floor(t), -1.0e8f, 1.0e8f));
-}
-
-// ---- Sampling ----------------------------------------------------------
-
-struct LevelView {
-  const uint8_t* bytes;
-  size_t pitch;
-  int width;
-  int height;
-};
-
-// A bound texture, the levels of its mip chain that one triangle reads,
-// and its sampler states, read once per triangle.
-struct TextureView {
-  LevelView fine;
-  LevelView coarse;
-  float coarseWeight;  // share of `coarse` in each sample; 0 reads `fine` only
-  uint32_t opaque;     // or-ed into texels of formats without alpha
-  DWORD addressU;
-  DWORD addressV;
-  uint32_t border;
-  DWORD filter;
-  unsigned set;  // texture coordinates used
-};
-
-// The texel index for coordinate i of a texture `size` texels wide; -1
-// stands for the border colour.
-int WrapIndex(int i, int size, DWORD mode) {
-  if (i >= 0 && i < size) return i;
+// Which texel of a row or column `size` long coordinate i reads: i lies in
+// repeat q = floor(i / size) of the texture, r = i − q·size texels in, and
+// the address mode says what the repeats other than the texture itself
+// read. None where that is the border colour.
+std::optional<int> Address(int i, int size, DWORD mode) {
+  const int q = static_cast<int>(std::floor(static_cast<double>(i) / size));
+  const int r = i - q * size;
+  if (q == 0) return r;
   switch (mode) {
     case D3DTADDRESS_WRAP:
-      return ((i % size) + size) % size;
-    case D3DTADDRESS_MIRROR: {
-      const int period = ((i % (2 * size)) + 2 * size) % (2 * size);
-      return period < size ? period : 2 * size - 1 - period;
-    }
+      return r;
+    case D3DTADDRESS_MIRROR:  // every other repeat reads backwards
+      return q % 2 == 0 ? r : size - 1 - r;
     case D3DTADDRESS_BORDER:
-      return -1;
-    default:
-      return std::clamp(i, 0, size - 1);
+      return std::nullopt;
+    default:  // CLAMP, and the modes this device does not offer
+      return q < 0 ? 0 : size - 1;
   }
 }
 
-Color Fetch(const TextureView& t, const LevelView& level, int x, int y) {
-  const int ax = WrapIndex(x, level.width, t.addressU);
-  const int ay = WrapIndex(y, level.height, t.addressV);
-  if (ax < 0 || ay < 0) return UnpackColor(t.border);
-  uint32_t texel;
-  std::memcpy(&texel,
-              level.bytes + level.pitch * static_cast<size_t>(ay) + 4 * static_cast<size_t>(ax), 4);
-  return UnpackColor(texel | t.opaque);
+// The texel a coordinate in texels falls in; not-a-number reads texel 0 and
+// coordinates far outside any texture are pulled in first.
+int TexelOf(float t) {
+  if (std::isnan(t)) return 0;
+  return static_cast<int>(std::floor(std::clamp(t, -1.0e8f, 1.0e8f)));
 }
 
-// Texel centres lie at (i + 0.5) / width.
-Color SampleLevel(const TextureView& t, const LevelView& level, float u, float v) {
-  const float tu = u * static_cast<float>(level.width), tv = v * static_cast<float>(level.height);
-  if (t.filter <= D3DTEXF_POINT) return Fetch(t, level, TexelIndex(tu), TexelIndex(tv));
-  // Linear and better filters: blend the four texels around the point.
-  const int x = TexelIndex(tu - 0.5f), y = TexelIndex(tv - 0.5f);
-  const float sx = std::clamp(tu - 0.5f - static_cast<float>(x), 0.0f, 1.0f);
-  const float sy = std::clamp(tv - 0.5f - static_cast<float>(y), 0.0f, 1.0f);
-  const Color top = Lerp(Fetch(t, level, x, y), Fetch(t, level, x + 1, y), sx);
-  const Color bottom = Lerp(Fetch(t, level, x, y + 1), Fetch(t, level, x + 1, y + 1), sx);
-  return Lerp(top, bottom, sy);
+// One stage's texture as its sampler states address it.
+struct Sampler {
+  const Texture* texture;
+  const std::array<DWORD, SamplerStateCount>* states;
+
+  Rgba Texel(const Texture::Level& level, int x, int y) const {
+    const std::optional<int> column =
+        Address(x, static_cast<int>(level.width), (*states)[D3DSAMP_ADDRESSU]);
+    const std::optional<int> row =
+        Address(y, static_cast<int>(level.height), (*states)[D3DSAMP_ADDRESSV]);
+    if (!column || !row) return FromArgb((*states)[D3DSAMP_BORDERCOLOR]);
+    // Texels lie in memory as bytes blue, green, red, alpha.
+    const uint8_t* texel = level.bytes.data() + static_cast<size_t>(*row) * level.pitch +
+                           4 * static_cast<size_t>(*column);
+    Rgba c;
+    for (int k = 0; k < 4; ++k) c[k] = FromByte(texel[kShift[k] / 8]);
+    if (texture->Format() == D3DFMT_X8R8G8B8) c[kAlpha] = FromByte(0xff);  // a byte of no meaning
+    return c;
+  }
+
+  // Texel i covers coordinates [i, i + 1) times the level's size, with its
+  // centre at i + 0.5: the point filter reads the texel a coordinate falls
+  // in, the linear filter the four centres around it, weighted by nearness.
+  Rgba Read(const Texture::Level& level, DWORD filter, float u, float v) const {
+    const float tu = u * static_cast<float>(level.width);
+    const float tv = v * static_cast<float>(level.height);
+    if (filter == D3DTEXF_NONE || filter == D3DTEXF_POINT)
+      return Texel(level, TexelOf(tu), TexelOf(tv));
+    const int left = TexelOf(tu - 0.5f), top = TexelOf(tv - 0.5f);
+    const float across = std::clamp(tu - 0.5f - static_cast<float>(left), 0.0f, 1.0f);
+    const float down = std::clamp(tv - 0.5f - static_cast<float>(top), 0.0f, 1.0f);
+    const Rgba upper = Between(Texel(level, left, top), Texel(level, left + 1, top), across);
+    const Rgba lower =
+        Between(Texel(level, left, top + 1), Texel(level, left + 1, top + 1), across);
+    return Between(upper, lower, down);
+  }
+};
+
+// ---- Mip levels --------------------------------------------------------
+
+// The levels a stage reads for one triangle, and the filter within them.
+struct Levels {
+  UINT fine;
+  UINT coarse;
+  float coarseShare;  // of each sample; 0 reads `fine` alone
+  DWORD filter;
+};
+
+// How many texels of `level` a pixel step of (du, dv) in texture
+// coordinates crosses.
+float TexelsPerStep(const Texture::Level& level, float du, float dv) {
+  return std::hypot(du * static_cast<float>(level.width), dv * static_cast<float>(level.height));
 }
 
-Color Sample(const TextureView& t, float u, float v) {
-  const Color fine = SampleLevel(t, t.fine, u, v);
-  if (t.coarseWeight <= 0) return fine;
-  return Lerp(fine, SampleLevel(t, t.coarse, u, v), t.coarseWeight);
-}
-
-LevelView ViewOf(const Texture::Level& level) {
-  return LevelView{level.bytes.data(), level.pitch, static_cast<int>(level.width),
-                   static_cast<int>(level.height)};
-}
-
-// The level of detail of a texture `width` × `height` texels large under
-// texture-coordinate gradient `g`: log2 of the longer of the two screen
-// axes' steps in texels, plus the sampler's bias, in steps of 1/256 as
-// hardware keeps it. Minus infinity where the coordinates do not move.
-float LevelOfDetail(const TexGradient& g, float width, float height, DWORD biasBits) {
-  const float alongX = std::hypot(g.dudx * width, g.dvdx * height);
-  const float alongY = std::hypot(g.dudy * width, g.dvdy * height);
-  const float rho = std::max(alongX, alongY);
-  if (!(rho > 0) || !std::isfinite(rho)) return -std::numeric_limits<float>::infinity();
+// MIPMAPLODBIAS holds a float; one that is not finite biases nothing.
+float BiasOf(DWORD bits) {
   float bias;
-  std::memcpy(&bias, &biasBits, sizeof bias);
-  if (!std::isfinite(bias)) bias = 0;
-  return std::round((std::log2(rho) + bias) * 256.0f) / 256.0f;
+  std::memcpy(&bias, &bits, sizeof bias);
+  return std::isfinite(bias) ? bias : 0.0f;
 }
 
-// Chooses the filter and the mip levels as Direct3D 9 does: a level of
-// detail at or below 0 magnifies the most detailed level allowed; above 0
-// the minifying filter applies, and the mip filter picks the nearest level
-// (POINT) or blends the two around it (LINEAR). Levels more detailed than
-// MAXMIPLEVEL or the texture's SetLOD are never read.
-void ChooseLevels(const Texture& texture, const std::array<DWORD, SamplerStateCount>& sampler,
-                  const TexGradient& gradient, TextureView& view) {
-  const Texture::Level& level0 = texture.Level0();
-  const float lod =
-      LevelOfDetail(gradient, static_cast<float>(level0.width), static_cast<float>(level0.height),
-                    sampler[D3DSAMP_MIPMAPLODBIAS]);
-  const int last = static_cast<int>(texture.LevelCount()) - 1;
-  const int base = static_cast<int>(
-      std::min<DWORD>(std::max(sampler[D3DSAMP_MAXMIPLEVEL], texture.Lod()), last));
-  int fine = base, coarse = base;
-  view.coarseWeight = 0;
-  if (lod <= 0) {
-    view.filter = sampler[D3DSAMP_MAGFILTER];
-  } else {
-    view.filter = sampler[D3DSAMP_MINFILTER];
-    const float capped = std::min(lod, static_cast<float>(last) + 1);
-    switch (sampler[D3DSAMP_MIPFILTER]) {
-      case D3DTEXF_NONE:
-        break;
-      case D3DTEXF_POINT:
-        fine = coarse = std::clamp(static_cast<int>(std::floor(capped + 0.5f)), base, last);
-        break;
-      default: {
-        const float whole = std::floor(capped);
-        fine = std::clamp(static_cast<int>(whole), base, last);
-        coarse = std::clamp(static_cast<int>(whole) + 1, base, last);
-        if (coarse != fine) view.coarseWeight = capped - whole;
-        break;
-      }
-    }
-  }
-  view.fine = ViewOf(texture.LevelAt(static_cast<UINT>(fine)));
-  view.coarse = ViewOf(texture.LevelAt(static_cast<UINT>(coarse)));
+// The level of detail: log2 of the texels of level 0 that a pixel step
+// along the screen's x or y crosses, the longer of the two, plus the bias,
+// in the steps of 1/256 that hardware keeps it in. None where the steps
+// are not a finite length above 0: the coordinates do not move.
+std::optional<float> LevelOfDetail(const Texture& texture, const TexGradient& g, DWORD biasBits) {
+  const float texels = std::max(TexelsPerStep(texture.Level0(), g.dudx, g.dvdx),
+                                TexelsPerStep(texture.Level0(), g.dudy, g.dvdy));
+  if (!(texels > 0) || !std::isfinite(texels)) return std::nullopt;
+  return std::round((std::log2(texels) + BiasOf(biasBits)) * 256.0f) / 256.0f;
+}
+
+// A level of detail d at or below 0 (or none) magnifies; above 0 it
+// minifies, and d names the level whose texels match the pixels: the mip
+// filter reads the nearest level (POINT) or blends level floor(d) into the
+// next by d's fraction (LINEAR and better). Only levels from the most
+// detailed allowed (MAXMIPLEVEL or SetLOD, whichever is coarser) to the
+// last are read; a choice past either end reads that end.
+Levels LevelsFor(const Texture& texture, const std::array<DWORD, SamplerStateCount>& states,
+                 const TexGradient& gradient) {
+  const UINT last = texture.LevelCount() - 1;
+  const UINT first = std::min<UINT>(
+      texture.Lod() > states[D3DSAMP_MAXMIPLEVEL] ? texture.Lod() : states[D3DSAMP_MAXMIPLEVEL],
+      last);
+  auto only = [](UINT level, DWORD filter) { return Levels{level, level, 0, filter}; };
+  auto within = [&](float level) {
+    if (level <= static_cast<float>(first)) return first;
+    if (level >= static_cast<float>(last)) return last;
+    return static_cast<UINT>(level);
+  };
+  const std::optional<float> detail =
+      LevelOfDetail(texture, gradient, states[D3DSAMP_MIPMAPLODBIAS]);
+  if (!detail || *detail <= 0) return only(first, states[D3DSAMP_MAGFILTER]);
+  const float lod = *detail;
+  const DWORD filter = states[D3DSAMP_MINFILTER];
+  const DWORD mip = states[D3DSAMP_MIPFILTER];
+  if (mip == D3DTEXF_NONE) return only(first, filter);
+  if (mip == D3DTEXF_POINT) return only(within(std::floor(lod + 0.5f)), filter);
+  const float below = std::floor(lod);
+  if (below < static_cast<float>(first) || below >= static_cast<float>(last))
+    return only(within(below), filter);
+  const UINT level = static_cast<UINT>(below);
+  return Levels{level, level + 1, lod - below, filter};
 }
 
 // ---- Texture stages ----------------------------------------------------
 
-struct Stage {
-  DWORD colorOp;
-  DWORD alphaOp;
-  DWORD colorArg1;
-  DWORD colorArg2;
-  DWORD alphaArg1;
-  DWORD alphaArg2;
-  bool toTemp;
-  bool usesTexture;
-  bool hasTexture;
-  TextureView texture;
-  Color constant;
-};
+float AtMostOne(float x) { return std::min(1.0f, x); }
 
-struct Fragment {
-  Color diffuse;
-  std::array<std::array<float, 2>, MaxTexCoordSets> tex;
-};
-
-float Operate(DWORD op, float arg1, float arg2) {
+// One channel of a stage's operation on its two arguments.
+float Combine(DWORD op, float first, float second) {
   switch (op) {
-    case D3DTOP_SELECTARG1:
-      return arg1;
     case D3DTOP_SELECTARG2:
-      return arg2;
+      return second;
     case D3DTOP_MODULATE:
-      return arg1 * arg2;
+      return first * second;
     case D3DTOP_MODULATE2X:
-      return std::min(1.0f, 2 * arg1 * arg2);
+      return AtMostOne(2 * first * second);
     case D3DTOP_MODULATE4X:
-      return std::min(1.0f, 4 * arg1 * arg2);
+      return AtMostOne(4 * first * second);
     case D3DTOP_ADD:
-      return std::min(1.0f, arg1 + arg2);
-    default:  // operations this device does not offer pass the first argument
-      return arg1;
+      return AtMostOne(first + second);
+    default:  // SELECTARG1, and operations this device does not offer
+      return first;
   }
 }
 
-// ---- Blending ----------------------------------------------------------
+// What one triangle's stages sample: the texture bound to each, if live,
+// and the levels its gradient calls for.
+struct StageTexture {
+  std::optional<Sampler> sampler;
+  Levels levels;
+};
 
-Color Factor(DWORD blend, const Color& src, const Color& dst) {
-  switch (blend) {
-    case D3DBLEND_ZERO:
-      return {0, 0, 0, 0};
+// Texture coordinates of one pixel, every set the vertices carry.
+using TexCoords = std::array<std::array<float, 2>, MaxTexCoordSets>;
+
+// The texture-stage cascade for one pixel, from the stage states as they
+// stand: stages run until the first whose colour operation is DISABLE;
+// CURRENT starts as the diffuse colour; each stage writes CURRENT, or TEMP
+// by its RESULTARG.
+Rgba Shade(const DeviceState& state, const std::array<StageTexture, StageCount>& textures,
+           int texSets, const Rgba& diffuse, const TexCoords& tex) {
+  Rgba current = diffuse;
+  Rgba temp{0, 0, 0, 0};
+  for (int i = 0; i < StageCount; ++i) {
+    const auto& stage = state.stage[i];
+    if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+    const StageTexture& bound = textures[i];
+    // A stage without a live texture reads it as opaque black; one whose
+    // coordinate set the vertices do not carry reads at (0, 0).
+    Rgba texel{0, 0, 0, 1};
+    if (bound.sampler) {
+      const DWORD set = stage[D3DTSS_TEXCOORDINDEX] & 0xffff;
+      const float u = static_cast<int>(set) < texSets ? tex[set][0] : 0;
+      const float v = static_cast<int>(set) < texSets ? tex[set][1] : 0;
+      const Levels& l = bound.levels;
+      const Texture& texture = *bound.sampler->texture;
+      texel = bound.sampler->Read(texture.LevelAt(l.fine), l.filter, u, v);
+      if (l.coarseShare > 0)
+        texel = Between(texel, bound.sampler->Read(texture.LevelAt(l.coarse), l.filter, u, v),
+                        l.coarseShare);
+    }
+    // The registers an argument selects, in the order of the D3DTA_
+    // selectors from DIFFUSE to CONSTANT. The vertices carry no specular
+    // colour, which reads as black.
+    const Rgba registers[] = {diffuse,
+                              current,
+                              texel,
+                              FromArgb(state.render[D3DRS_TEXTUREFACTOR]),
+                              Rgba{0, 0, 0, 0},
+                              temp,
+                              FromArgb(stage[D3DTSS_CONSTANT])};
+    auto argument = [&](DWORD arg) {
+      const DWORD select = arg & D3DTA_SELECTMASK;
+      Rgba value = select < std::size(registers) ? registers[select] : Rgba{0, 0, 0, 0};
+      if (arg & D3DTA_COMPLEMENT)
+        for (float& channel : value) channel = 1 - channel;
+      if (arg & D3DTA_ALPHAREPLICATE)
+        value = {value[kAlpha], value[kAlpha], value[kAlpha], value[kAlpha]};
+      return value;
+    };
+    const Rgba colour1 = argument(stage[D3DTSS_COLORARG1]);
+    const Rgba colour2 = argument(stage[D3DTSS_COLORARG2]);
+    Rgba result = current;  // alpha passes through a stage whose alpha is DISABLE
+    for (int k = 0; k < kAlpha; ++k)
+      result[k] = Combine(stage[D3DTSS_COLOROP], colour1[k], colour2[k]);
+    if (stage[D3DTSS_ALPHAOP] != D3DTOP_DISABLE) {
+      result[kAlpha] = Combine(stage[D3DTSS_ALPHAOP], argument(stage[D3DTSS_ALPHAARG1])[kAlpha],
+                               argument(stage[D3DTSS_ALPHAARG2])[kAlpha]);
+    }
+    ((stage[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP ? temp : current) = result;
+  }
+  return current;
+}
+
+// ---- Alpha test and blending ---------------------------------------------
+
+// Whether the alpha test lets a pixel of alpha `alpha` through: its byte
+// against ALPHAREF's low byte. A comparison passes on the outcomes it names.
+bool AlphaPasses(const DeviceState& state, float alpha) {
+  if (!state.render[D3DRS_ALPHATESTENABLE]) return true;
+  const uint32_t a = ToByte(alpha), ref = state.render[D3DRS_ALPHAREF] & 0xff;
+  struct Passes {
+    bool less, equal, greater;
+  };
+  constexpr Passes kPasses[] = {
+      {false, false, false},  // NEVER
+      {true, false, false},   // LESS
+      {false, true, false},   // EQUAL
+      {true, true, false},    // LESSEQUAL
+      {false, false, true},   // GREATER
+      {true, false, true},    // NOTEQUAL
+      {false, true, true},    // GREATEREQUAL
+  };
+  const DWORD func = state.render[D3DRS_ALPHAFUNC];
+  if (func < D3DCMP_NEVER || func > D3DCMP_GREATEREQUAL) return true;  // ALWAYS, and the rest
+  const Passes& p = kPasses[func - D3DCMP_NEVER];
+  return a < ref ? p.less : a == ref ? p.equal : p.greater;
+}
+
+// The factor a blend mode weighs channel k with.
+float Weight(DWORD mode, int k, const Rgba& src, const Rgba& dst) {
+  switch (mode) {
     case D3DBLEND_ONE:
-      return {1, 1, 1, 1};
+      return 1;
     case D3DBLEND_SRCCOLOR:
-      return src;
+      return src[k];
     case D3DBLEND_INVSRCCOLOR:
-      return Complement(src);
+      return 1 - src[k];
     case D3DBLEND_SRCALPHA:
-      return {src.a, src.a, src.a, src.a};
+      return src[kAlpha];
     case D3DBLEND_INVSRCALPHA:
-      return {1 - src.a, 1 - src.a, 1 - src.a, 1 - src.a};
+      return 1 - src[kAlpha];
     case D3DBLEND_DESTALPHA:
-      return {dst.a, dst.a, dst.a, dst.a};
+      return dst[kAlpha];
     case D3DBLEND_INVDESTALPHA:
-      return {1 - dst.a, 1 - dst.a, 1 - dst.a, 1 - dst.a};
+      return 1 - dst[kAlpha];
     case D3DBLEND_DESTCOLOR:
-      return dst;
+      return dst[k];
     case D3DBLEND_INVDESTCOLOR:
-      return Complement(dst);
-    case D3DBLEND_SRCALPHASAT: {
-      const float f = std::min(src.a, 1 - dst.a);
-      return {f, f, f, 1};
-    }
-    default:  // factors this device does not offer contribute nothing
-      return {0, 0, 0, 0};
+      return 1 - dst[k];
+    case D3DBLEND_SRCALPHASAT:
+      return k == kAlpha ? 1 : std::min(src[kAlpha], 1 - dst[kAlpha]);
+    default:  // ZERO, and factors this device does not offer
+      return 0;
   }
 }
 
-// The output merger's states, read once per triangle.
-struct Blending {
-  explicit Blending(const std::array<DWORD, RenderStateCount>& render)
-      : enabled(render[D3DRS_ALPHABLENDENABLE] != 0),
-        separate(render[D3DRS_SEPARATEALPHABLENDENABLE] != 0),
-        src(render[D3DRS_SRCBLEND]),
-        dest(render[D3DRS_DESTBLEND]),
-        srcAlpha(render[D3DRS_SRCBLENDALPHA]),
-        destAlpha(render[D3DRS_DESTBLENDALPHA]) {
-    const DWORD enabledChannels = render[D3DRS_COLORWRITEENABLE];
-    if (enabledChannels & 1) mask |= 0x00ff0000;
-    if (enabledChannels & 2) mask |= 0x0000ff00;
-    if (enabledChannels & 4) mask |= 0x000000ff;
-    if (enabledChannels & 8) mask |= 0xff000000;
-  }
-
-  uint32_t Apply(const Color& source, uint32_t destination) const {
-    uint32_t written;
-    if (enabled) {
-      const Color dst = UnpackColor(destination);
-      const Color sf = Factor(src, source, dst);
-      const Color df = Factor(dest, source, dst);
-      Color out{source.r * sf.r + dst.r * df.r, source.g * sf.g + dst.g * df.g,
-                source.b * sf.b + dst.b * df.b, source.a * sf.a + dst.a * df.a};
-      if (separate) {
-        out.a =
-            source.a * Factor(srcAlpha, source, dst).a + dst.a * Factor(destAlpha, source, dst).a;
-      }
-      written = PackColor(out);
-    } else {
-      written = PackColor(source);
+// The pixel written over `destination`: the source weighed by SRCBLEND
+// plus the destination weighed by DESTBLEND (alpha by their own pair when
+// SEPARATEALPHABLENDENABLE), or the source alone without blending; only
+// the channels COLORWRITEENABLE names (bit k for channel k) change.
+uint32_t Merge(const DeviceState& state, const Rgba& source, uint32_t destination) {
+  const auto& render = state.render;
+  const Rgba dst = FromArgb(destination);
+  uint32_t out = 0;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t kept = destination >> kShift[k] & 0xff;
+    if (!(render[D3DRS_COLORWRITEENABLE] >> k & 1)) {
+      out |= kept << kShift[k];
+      continue;
     }
-    return (written & mask) | (destination & ~mask);
-  }
-
-  bool enabled;
-  bool separate;
-  DWORD src;
-  DWORD dest;
-  DWORD srcAlpha;
-  DWORD destAlpha;
-  uint32_t mask = 0;
-};
-
-// Everything the pixels of one triangle need from the device state.
-class Pipeline {
- public:
-  Pipeline(const DeviceState& state, int texSets,
-           const std::array<TexGradient, MaxTexCoordSets>& gradients)
-      : blending_(state.render),
-        factor_(UnpackColor(state.render[D3DRS_TEXTUREFACTOR])),
-        alphaTest_(state.render[D3DRS_ALPHATESTENABLE] != 0),
-        alphaFunc_(state.render[D3DRS_ALPHAFUNC]),
-        alphaRef_(state.render[D3DRS_ALPHAREF] & 0xff) {
-    for (int i = 0; i < StageCount; ++i) {
-      const auto& ts = state.stage[i];
-      if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-      Stage& s = stages_[count_++];
-      s.colorOp = ts[D3DTSS_COLOROP];
-      s.alphaOp = ts[D3DTSS_ALPHAOP];
-      s.colorArg1 = ts[D3DTSS_COLORARG1];
-      s.colorArg2 = ts[D3DTSS_COLORARG2];
-      s.alphaArg1 = ts[D3DTSS_ALPHAARG1];
-      s.alphaArg2 = ts[D3DTSS_ALPHAARG2];
-      s.toTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
-      s.constant = UnpackColor(ts[D3DTSS_CONSTANT]);
-      auto reads = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
-      s.usesTexture = reads(s.colorArg1) || reads(s.colorArg2) ||
-                      (s.alphaOp != D3DTOP_DISABLE && (reads(s.alphaArg1) || reads(s.alphaArg2)));
-      const Texture* texture = state.textures[i];
-      s.hasTexture = texture && !texture->Dead();
-      if (s.hasTexture) {
-        const auto& sampler = state.sampler[i];
-        s.texture.opaque = texture->Format() == D3DFMT_X8R8G8B8 ? 0xff000000u : 0u;
-        s.texture.addressU = sampler[D3DSAMP_ADDRESSU];
-        s.texture.addressV = sampler[D3DSAMP_ADDRESSV];
-        s.texture.border = sampler[D3DSAMP_BORDERCOLOR];
-        s.texture.set = std::min<unsigned>(ts[D3DTSS_TEXCOORDINDEX] & 0xffff, MaxTexCoordSets);
-        // Coordinates the vertices do not carry stay put: no gradient.
-        const TexGradient still{};
-        ChooseLevels(*texture, sampler,
-                     static_cast<int>(s.texture.set) < texSets ? gradients[s.texture.set] : still,
-                     s.texture);
-      }
+    float value = source[k];
+    if (render[D3DRS_ALPHABLENDENABLE]) {
+      const bool ownPair = k == kAlpha && render[D3DRS_SEPARATEALPHABLENDENABLE];
+      const DWORD srcMode = render[ownPair ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND];
+      const DWORD destMode = render[ownPair ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND];
+      value =
+          source[k] * Weight(srcMode, k, source, dst) + dst[k] * Weight(destMode, k, source, dst);
     }
+    out |= ToByte(value) << kShift[k];
   }
+  return out;
+}
 
-  // The texture-stage cascade; a disabled stage ends it, and stage 0's
-  // CURRENT is the diffuse colour.
-  Color Shade(const Fragment& p) const {
-    Color current = p.diffuse;
-    Color temp{0, 0, 0, 0};
-    for (int i = 0; i < count_; ++i) {
-      const Stage& s = stages_[i];
-      Color texel{0, 0, 0, 1};  // an unbound stage reads opaque black
-      if (s.usesTexture && s.hasTexture) {
-        texel = s.texture.set < MaxTexCoordSets
-                    ? Sample(s.texture, p.tex[s.texture.set][0], p.tex[s.texture.set][1])
-                    : Sample(s.texture, 0, 0);
-      }
-      auto argument = [&](DWORD arg) {
-        Color value;
-        switch (arg & D3DTA_SELECTMASK) {
-          case D3DTA_DIFFUSE:
-            value = p.diffuse;
-            break;
-          case D3DTA_CURRENT:
-            value = current;
-            break;
-          case D3DTA_TEXTURE:
-            value = texel;
-            break;
-          case D3DTA_TFACTOR:
-            value = factor_;
-            break;
-          case D3DTA_TEMP:
-            value = temp;
-            break;
-          case D3DTA_CONSTANT:
-            value = s.constant;
-            break;
-          default:  // D3DTA_SPECULAR: the vertices carry none, which reads as black
-            value = {0, 0, 0, 0};
-            break;
-        }
-        if (arg & D3DTA_COMPLEMENT) value = Complement(value);
-        if (arg & D3DTA_ALPHAREPLICATE) value.r = value.g = value.b = value.a;
-        return value;
-      };
-      const Color c1 = argument(s.colorArg1), c2 = argument(s.colorArg2);
-      Color out{Operate(s.colorOp, c1.r, c2.r), Operate(s.colorOp, c1.g, c2.g),
-                Operate(s.colorOp, c1.b, c2.b), current.a};
-      if (s.alphaOp != D3DTOP_DISABLE)
-        out.a = Operate(s.alphaOp, argument(s.alphaArg1).a, argument(s.alphaArg2).a);
-      (s.toTemp ? temp : current) = out;
-    }
-    return current;
-  }
+// ---- Coverage ----------------------------------------------------------
 
-  bool AlphaPasses(float alpha) const {
-    if (!alphaTest_) return true;
-    const uint32_t a = ToByte(alpha);
-    switch (alphaFunc_) {
-      case D3DCMP_NEVER:
-        return false;
-      case D3DCMP_LESS:
-        return a < alphaRef_;
-      case D3DCMP_EQUAL:
-        return a == alphaRef_;
-      case D3DCMP_LESSEQUAL:
-        return a <= alphaRef_;
-      case D3DCMP_GREATER:
-        return a > alphaRef_;
-      case D3DCMP_NOTEQUAL:
-        return a != alphaRef_;
-      case D3DCMP_GREATEREQUAL:
-        return a >= alphaRef_;
-      default:
-        return true;
-    }
-  }
+// Which side of the line from `from` to `to` the point (x, y) lies on:
+// positive to the right of the direction of travel, which is the inside
+// of a triangle running clockwise on the screen (y grows downward). The
+// line is measured from the same end whichever way it runs, the end first
+// in (y, x) order, so that two triangles sharing an edge see exactly
+// opposite values and no centre on it is drawn twice or missed.
+double Side(const RasterVertex& from, const RasterVertex& to, double x, double y) {
+  if (from.y > to.y || (from.y == to.y && from.x > to.x)) return -Side(to, from, x, y);
+  return (static_cast<double>(to.x) - from.x) * (y - from.y) -
+         (static_cast<double>(to.y) - from.y) * (x - from.x);
+}
 
-  uint32_t Blend(const Color& source, uint32_t destination) const {
-    return blending_.Apply(source, destination);
-  }
+// A centre exactly on an edge of a clockwise triangle is inside when the
+// edge is a top edge (level, the inside below: it runs rightward) or a left
+// edge (the inside to its right: it runs upward).
+bool OwnsCentresOn(const RasterVertex& from, const RasterVertex& to) {
+  const bool top = to.y == from.y && to.x > from.x;
+  const bool left = to.y < from.y;
+  return top || left;
+}
 
- private:
-  std::array<Stage, StageCount> stages_{};
-  int count_ = 0;
-  Blending blending_;
-  Color factor_;
-  bool alphaTest_;
-  DWORD alphaFunc_;
-  uint32_t alphaRef_;
-};
-
-// ---- Edges -------------------------------------------------------------
-
-// Edge function of a→b at p: positive on the inside of a triangle whose
-// vertices run clockwise on screen. Evaluated from a canonical end so that
-// the two triangles sharing an edge get exactly opposite values.
-struct Edge {
-  double ax, ay, bx, by;
-  bool flipped;
-  bool topLeft;
-
-  Edge(const RasterVertex& a, const RasterVertex& b) {
-    flipped = std::tie(a.y, a.x) > std::tie(b.y, b.x);
-    const RasterVertex& p = flipped ? b : a;
-    const RasterVertex& q = flipped ? a : b;
-    ax = p.x, ay = p.y, bx = q.x, by = q.y;
-    topLeft = (a.y == b.y && b.x > a.x) || b.y < a.y;
-  }
-
-  double operator()(double px, double py) const {
-    const double e = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-    return flipped ? -e : e;
-  }
-
-  bool Covers(double e) const { return e > 0 || (e == 0 && topLeft); }
-
-  // Narrows [from, to] on row y to the x where the edge can cover, with a
-  // pixel to spare on each side; the exact test decides at the ends.
-  void Narrow(double y, double& from, double& to) const {
-    const double dx = flipped ? ax - bx : bx - ax;  // direction a→b
-    const double dy = flipped ? ay - by : by - ay;
-    // e(x) = dx·(y − ay) − dy·(x − ax), so the inside is where dy·x ≤ …
-    if (dy == 0) return;
-    const double bound = ax + dx * (y - ay) / dy;
-    if (dy > 0) {
-      to = std::min(to, bound + 1);
-    } else {
-      from = std::max(from, bound - 1);
-    }
-  }
-};
+// The slopes along the screen's x and y of the plane through the values
+// qa, qb, qc at the corners a, b, c: by Cramer's rule on
+//   (b − a) · slopes = qb − qa,   (c − a) · slopes = qc − qa,
+// whose determinant is the triangle's doubled area.
+std::array<float, 2> PlaneSlopes(const RasterVertex& a, const RasterVertex& b,
+                                 const RasterVertex& c, double determinant, float qa, float qb,
+                                 float qc) {
+  const float bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+  const float qba = qb - qa, qca = qc - qa;
+  return {static_cast<float>((qba * cy - qca * by) / determinant),
+          static_cast<float>((bx * qca - cx * qba) / determinant)};
+}
 
 }  // namespace
 
 void DrawTriangle(const DeviceState& state, const RenderTarget& target, int texSets,
                   const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2) {
-  // Positive area: the vertices run clockwise on screen (y grows downward).
+  // Twice the signed area, positive where the vertices run clockwise on
+  // the screen; CULLMODE CW culls those, CCW the others.
   const double area = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
                       (static_cast<double>(v2.x) - v0.x) * (static_cast<double>(v1.y) - v0.y);
   if (area == 0 || !std::isfinite(area)) return;
+  const bool clockwise = area > 0;
   const DWORD cull = state.render[D3DRS_CULLMODE];
-  if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0)) return;
+  if ((cull == D3DCULL_CW && clockwise) || (cull == D3DCULL_CCW && !clockwise)) return;
+  // From here on the corners run clockwise.
   const RasterVertex& a = v0;
-  const RasterVertex& b = area > 0 ? v1 : v2;
-  const RasterVertex& c = area > 0 ? v2 : v1;
-  const double size = std::fabs(area);
-  const Edge bc(b, c), ca(c, a), ab(a, b);
+  const RasterVertex& b = clockwise ? v1 : v2;
+  const RasterVertex& c = clockwise ? v2 : v1;
+  const double determinant = clockwise ? area : -area;
 
-  // Pixel centres inside the bounding box, the viewport and the target.
-  const D3DVIEWPORT9& vp = state.viewport;
-  const double left = std::max<double>(vp.X, 0);
-  const double top = std::max<double>(vp.Y, 0);
-  const double right = std::min<double>(static_cast<double>(vp.X) + vp.Width, target.width);
-  const double bottom = std::min<double>(static_cast<double>(vp.Y) + vp.Height, target.height);
-  if (left >= right || top >= bottom) return;
-  const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-  // Clamped before conversion, so that far-away vertices stay harmless.
-  const int y0 = static_cast<int>(std::clamp(std::ceil(minY), top, bottom));
-  const int y1 = static_cast<int>(std::clamp(std::floor(maxY), top - 1, bottom - 1));
-
-  // Texture-coordinate gradients over the screen, one per set. They are
-  // the triangle's own, so the level of detail is chosen once per
-  // triangle: exact for the screen-space quads of sprites and text, whose
-  // coordinates are affine on the screen, and the affine approximation for
-  // triangles in perspective.
+  // Texture-coordinate gradients, the planes' slopes: one per triangle,
+  // exact for quads flat on the screen and the affine approximation in
+  // perspective.
   std::array<TexGradient, MaxTexCoordSets> gradients{};
   for (int set = 0; set < texSets; ++set) {
-    auto dx = [&](int k) {
-      return static_cast<float>(((b.tex[set][k] - a.tex[set][k]) * (c.y - a.y) -
-                                 (c.tex[set][k] - a.tex[set][k]) * (b.y - a.y)) /
-                                size);
-    };
-    auto dy = [&](int k) {
-      return static_cast<float>(((c.tex[set][k] - a.tex[set][k]) * (b.x - a.x) -
-                                 (b.tex[set][k] - a.tex[set][k]) * (c.x - a.x)) /
-                                size);
-    };
-    gradients[set] = TexGradient{dx(0), dy(0), dx(1), dy(1)};
+    const auto u = PlaneSlopes(a, b, c, determinant, a.tex[set][0], b.tex[set][0], c.tex[set][0]);
+    const auto v = PlaneSlopes(a, b, c, determinant, a.tex[set][1], b.tex[set][1], c.tex[set][1]);
+    gradients[set] = TexGradient{.dudx = u[0], .dudy = u[1], .dvdx = v[0], .dvdy = v[1]};
   }
-  const Pipeline pipeline(state, texSets, gradients);
+  std::array<StageTexture, StageCount> textures{};
+  for (int i = 0; i < StageCount && state.stage[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i) {
+    const Texture* texture = state.textures[i];
+    if (!texture || texture->Dead()) continue;
+    const DWORD set = state.stage[i][D3DTSS_TEXCOORDINDEX] & 0xffff;
+    const TexGradient still{};  // coordinates the vertices do not carry
+    textures[i].sampler = Sampler{texture, &state.sampler[i]};
+    textures[i].levels = LevelsFor(*texture, state.sampler[i],
+                                   static_cast<int>(set) < texSets ? gradients[set] : still);
+  }
 
-  // Interpolation is perspective-correct when the vertices carry differing
-  // 1/w; screen-space quads (all 1/w equal) interpolate linearly.
+  // Every pixel centre of the bounding box that lies in the viewport and
+  // the target, tried one by one.
+  const D3DVIEWPORT9& vp = state.viewport;
+  const double clipLeft = std::max<double>(vp.X, 0);
+  const double clipTop = std::max<double>(vp.Y, 0);
+  const double clipRight = std::min<double>(static_cast<double>(vp.X) + vp.Width, target.width);
+  const double clipBottom = std::min<double>(static_cast<double>(vp.Y) + vp.Height, target.height);
+  const double boxLeft = std::max<double>(std::ceil(std::min({a.x, b.x, c.x})), clipLeft);
+  const double boxRight = std::min<double>(std::floor(std::max({a.x, b.x, c.x})), clipRight - 1);
+  const double boxTop = std::max<double>(std::ceil(std::min({a.y, b.y, c.y})), clipTop);
+  const double boxBottom = std::min<double>(std::floor(std::max({a.y, b.y, c.y})), clipBottom - 1);
+  if (boxLeft > boxRight || boxTop > boxBottom) return;
+
+  // Values are interpolated by the centre's weights towards each corner,
+  // divided by w at the corners where their 1/w differ (perspective) and
+  // plain on the screen where all are the same.
   const bool perspective =
       a.rhw > 0 && b.rhw > 0 && c.rhw > 0 && (a.rhw != b.rhw || a.rhw != c.rhw);
-  const double qa = perspective ? a.rhw : 1, qb = perspective ? b.rhw : 1,
-               qc = perspective ? c.rhw : 1;
+  const double rhw[3] = {perspective ? a.rhw : 1.0, perspective ? b.rhw : 1.0,
+                         perspective ? c.rhw : 1.0};
+  const RasterVertex* corner[3] = {&a, &b, &c};
+  const Rgba diffuse[3] = {FromColor(a.diffuse), FromColor(b.diffuse), FromColor(c.diffuse)};
 
-  Fragment p{};
-  for (int y = y0; y <= y1; ++y) {
-    double from = std::max(left, minX), to = std::min(right - 1, maxX);
-    bc.Narrow(y, from, to);
-    ca.Narrow(y, from, to);
-    ab.Narrow(y, from, to);
-    if (from > to) continue;
-    const int x0 = static_cast<int>(std::clamp(std::ceil(from), left, right));
-    const int x1 = static_cast<int>(std::clamp(std::floor(to), left - 1, right - 1));
-    uint32_t* row = target.pixels + static_cast<size_t>(y) * target.width;
-    for (int x = x0; x <= x1; ++x) {
-      const double ea = bc(x, y), eb = ca(x, y), ec = ab(x, y);
-      if (!bc.Covers(ea) || !ca.Covers(eb) || !ab.Covers(ec)) continue;
-      const double wa = ea * qa, wb = eb * qb, wc = ec * qc;
-      const double sum = wa + wb + wc;
-      const float fb = static_cast<float>(wb / sum), fc = static_cast<float>(wc / sum);
-      auto mix = [&](float va, float vb, float vc) { return va + fb * (vb - va) + fc * (vc - va); };
-      p.diffuse = {
-          mix(a.diffuse.r, b.diffuse.r, c.diffuse.r), mix(a.diffuse.g, b.diffuse.g, c.diffuse.g),
-          mix(a.diffuse.b, b.diffuse.b, c.diffuse.b), mix(a.diffuse.a, b.diffuse.a, c.diffuse.a)};
-      for (int set = 0; set < texSets; ++set) {
-        p.tex[set][0] = mix(a.tex[set][0], b.tex[set][0], c.tex[set][0]);
-        p.tex[set][1] = mix(a.tex[set][1], b.tex[set][1], c.tex[set][1]);
+  for (int y = static_cast<int>(boxTop); y <= static_cast<int>(boxBottom); ++y) {
+    for (int x = static_cast<int>(boxLeft); x <= static_cast<int>(boxRight); ++x) {
+      // The side of the edge opposite each corner.
+      double side[3];
+      bool inside = true;
+      for (int i = 0; i < 3; ++i) {
+        const RasterVertex& from = *corner[(i + 1) % 3];
+        const RasterVertex& to = *corner[(i + 2) % 3];
+        side[i] = Side(from, to, x, y);
+        inside = inside && (side[i] > 0 || (side[i] == 0 && OwnsCentresOn(from, to)));
       }
-      const Color shaded = pipeline.Shade(p);
-      if (!pipeline.AlphaPasses(shaded.a)) continue;
-      row[x] = pipeline.Blend(shaded, row[x]);
+      if (!inside) continue;
+      const double wa = side[0] * rhw[0], wb = side[1] * rhw[1], wc = side[2] * rhw[2];
+      const double sum = wa + wb + wc;
+      const float towardB = static_cast<float>(wb / sum), towardC = static_cast<float>(wc / sum);
+      auto interpolate = [&](float qa, float qb, float qc) {
+        return qa + towardB * (qb - qa) + towardC * (qc - qa);
+      };
+      Rgba colour;
+      for (int k = 0; k < 4; ++k)
+        colour[k] = interpolate(diffuse[0][k], diffuse[1][k], diffuse[2][k]);
+      TexCoords tex{};
+      for (int set = 0; set < texSets; ++set)
+        for (int k = 0; k < 2; ++k)
+          tex[set][k] = interpolate(a.tex[set][k], b.tex[set][k], c.tex[set][k]);
+      const Rgba shaded = Shade(state, textures, texSets, colour, tex);
+      if (!AlphaPasses(state, shaded[kAlpha])) continue;
+      uint32_t& pixel = target.pixels[static_cast<size_t>(y) * target.width + x];
+      pixel = Merge(state, shaded, pixel);
     }
   }
 }

@@ -15,10 +15,11 @@
 // inner loops carry no test of the blend states. Sampling is sampling.h,
 // the stages and blends pipeline.h, set-up and spans triangle.h.
 //
-// tests/support/reference_rasterizer.cpp keeps this rasteriser as it was
-// before the fast paths, and the tests hold every path's pictures to it:
-// it shares only the interface types of rasterizer.h with this code, so a
-// fault here cannot hide by being in both.
+// The tests hold every path's pictures to tests/support/reference_rasterizer.cpp:
+// a second, plainer derivation of the same rules, written apart on purpose.
+// It shares only the interface types of rasterizer.h with this code, so a
+// fault here cannot hide by being in both, and it does not change when
+// these paths do.
 #include "standin/src/d3d9/rasterizer.h"
 
 #include <algorithm>
