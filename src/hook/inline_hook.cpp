@@ -21,12 +21,7 @@ InlineHook::InlineHook(void* target, void* detour) : target(target), detour(deto
   SaveCode(target, savedBytes, savedFollowing);
 }
 
-void InlineHook::Jump(uint8_t (&jump)[5]) const {
-  jump[0] = 0xE9;
-  const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(detour) -
-                                                      reinterpret_cast<uintptr_t>(target) - 5);
-  std::memcpy(jump + 1, &displacement, 4);
-}
+void InlineHook::Jump(uint8_t (&jump)[5]) const { RelativeCode(0xE9, target, detour, jump); }
 
 bool InlineHook::OwnJumpInPlace() const {
   uint8_t jump[5];

@@ -8,10 +8,8 @@ namespace PeriscopeInternals {
 namespace {
 
 bool WriteRelative(PatchManager& patches, uint8_t opcode, void* from, const void* to) {
-  uint8_t code[5] = {opcode};
-  const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to) -
-                                                      reinterpret_cast<uintptr_t>(from) - 5);
-  std::memcpy(code + 1, &displacement, 4);
+  uint8_t code[5];
+  RelativeCode(opcode, from, to, code);
   return patches.WriteCode(from, code);
 }
 
@@ -48,6 +46,13 @@ bool PatchManager::WriteJump(void* from, const void* to) {
 
 bool PatchManager::WriteCall(void* from, const void* to) {
   return WriteRelative(*this, 0xE8, from, to);
+}
+
+void RelativeCode(uint8_t opcode, const void* from, const void* to, uint8_t (&code)[5]) {
+  code[0] = opcode;
+  const uint32_t displacement = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(to) -
+                                                      reinterpret_cast<uintptr_t>(from) - 5);
+  std::memcpy(code + 1, &displacement, 4);
 }
 
 PatchManager& ThePatchManager() {

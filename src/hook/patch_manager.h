@@ -37,6 +37,9 @@ struct PatchManager {
   bool WriteCall(void* from, const void* to);
 };
 
+// The five bytes of a relative jump (E9) or call (E8) at `from` to `to`.
+void RelativeCode(uint8_t opcode, const void* from, const void* to, uint8_t (&code)[5]);
+
 // The one patch manager, created on first use by whichever thread comes first.
 PatchManager& ThePatchManager();
 
