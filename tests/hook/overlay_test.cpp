@@ -361,6 +361,34 @@ TEST_F(OverlayTest, OverlayOverAPrologueStaysInPlaceOrIsTakenOutForOurCallOnly) 
   }
 }
 
+// A second overlay hooks while the first one's jump is taken out for our
+// call: it finds the method's own bytes, copies them and leads to the
+// method. Putting the first one's jump back would cut the second one off
+// and leave its trampoline copying bytes no longer there, so its jump
+// stays, and from the next call on the method runs after its detour.
+TEST_F(OverlayTest, HookWrittenWhileTheOverlaysIsOutForOurCallStays) {
+  hostsim::GivePrologues(a.get(), kTables + 0x800, kMethods + 0x200, Prologue::kAbsoluteLoad);
+  const uint32_t endScene = static_cast<uint32_t>(
+      reinterpret_cast<uintptr_t>((*reinterpret_cast<void* const* const*>(&*a))[kEndSceneMethod]));
+  Install(gameA);
+  overlay.Hook(gameA);
+  Overlay second{kTrampolines + 0x1000, events, "second"};
+  std::vector<uint8_t> secondJump;
+  a->inside = [&](const std::string& method) {
+    if (method != "EndScene" || !secondJump.empty()) return;
+    second.Hook(gameA);
+    secondJump = hostsim::ReadBytes(endScene, 5);
+  };
+  events.clear();
+  EXPECT_EQ(gameA->EndScene(), 0x200);
+  EXPECT_EQ(events, (std::vector<std::string>{"overlay EndScene", "ours EndScene", "A EndScene"}));
+  ASSERT_FALSE(secondJump.empty());
+  EXPECT_EQ(hostsim::ReadBytes(endScene, 5), secondJump);
+  events.clear();
+  EXPECT_EQ(gameA->EndScene(), 0x200);
+  EXPECT_EQ(events, (std::vector<std::string>{"second EndScene", "A EndScene"}));
+}
+
 // Two overlays, one hooked before us and one after: the one after us copied
 // our jump, and the bytes we saved are the first one's jump, which we reach
 // at its own destination. Each call runs all three detours and the method
