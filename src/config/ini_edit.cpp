@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Where each line of the text lies, split as IniReader splits it: up to a
 // Ctrl-Z, at line feeds, a carriage return staying part of its line.
 struct RawLine {
@@ -80,16 +78,9 @@ std::string Rewritten(std::string_view raw, std::string_view value) {
   if (equals == std::string_view::npos)
     return std::string(raw.substr(0, last)) + "=" + std::string(value) +
            std::string(raw.substr(last));
-  size_t first = equals + 1;
-  while (first < last) {
-    if (kept.substr(first, kByteOrderMark.size()) == kByteOrderMark)
-      first += kByteOrderMark.size();
-    else if (IsIniSpace(kept[first]))
-      ++first;
-    else
-      break;
-  }
-  last = std::max(last, first);
+  std::string trimmed(kept.substr(equals + 1, last - equals - 1));
+  IniReader::Trim(trimmed, true, false);
+  const size_t first = last - trimmed.size();
   return std::string(raw.substr(0, first)) + std::string(value) + std::string(raw.substr(last));
 }
 
