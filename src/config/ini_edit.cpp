@@ -67,10 +67,7 @@ bool ReadsAsHeader(std::string_view raw, std::string_view section) {
 // by the reader's own rules (comments cut, marks and blanks trimmed), so
 // that everything around them stays.
 std::string Rewritten(std::string_view raw, std::string_view value) {
-  size_t cut = std::min(raw.find(';'), raw.size());
-  if (size_t slashes = raw.substr(0, cut).rfind(" //"); slashes != std::string_view::npos)
-    cut = slashes;
-  const std::string_view kept = raw.substr(0, cut);
+  const std::string_view kept = raw.substr(0, IniReader::CommentStart(raw));
   size_t last = kept.size();
   while (last > 0 && IsIniSpace(kept[last - 1])) --last;
 

@@ -1,6 +1,8 @@
 // The line rules of the INI dialect. IniReader builds its sections with
 // them, and the HUD author's checker reports against them, so both always
 // see the same file.
+#include <algorithm>
+
 #include "config/ini_numbers.h"
 #include "config/ini_reader.h"
 
@@ -51,6 +53,12 @@ std::string& IniReader::Trim(std::string& text, bool left, bool right) {
   return text;
 }
 
+size_t IniReader::CommentStart(std::string_view line) {
+  const size_t semicolon = std::min(line.find(';'), line.size());
+  const size_t slashes = line.substr(0, semicolon).rfind(" //");
+  return slashes != std::string_view::npos ? slashes : semicolon;
+}
+
 void IniReader::ForEachLine(std::string_view text,
                             const std::function<void(const IniLine&)>& visit) {
   // A text-mode read on Windows ends at the first Ctrl-Z.
@@ -64,8 +72,7 @@ void IniReader::ForEachLine(std::string_view text,
     std::string line(text.substr(start, end - start));
     start = end + 1;
 
-    if (size_t semicolon = line.find(';'); semicolon != std::string::npos) line.erase(semicolon);
-    if (size_t slashes = line.rfind(" //"); slashes != std::string::npos) line.erase(slashes);
+    line.erase(CommentStart(line));
     Trim(line, true, true);
     if (line.empty()) continue;
 

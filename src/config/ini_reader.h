@@ -46,6 +46,8 @@ class IniReader {
   // these files: comments, trimming, headers, key=value.
   static bool StartsWith(std::string_view text, std::string_view prefix, bool caseSensitive);
   static std::string& Trim(std::string& text, bool left, bool right);
+  // Where the comment of a raw line begins, its size when it has none.
+  static size_t CommentStart(std::string_view line);
   static void ForEachLine(std::string_view text, const std::function<void(const IniLine&)>& visit);
   // The conversion of ReadInteger: base 16 only for a leading "0x" or "0X".
   static IniInteger ConvertInteger(std::string_view text);
