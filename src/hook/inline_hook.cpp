@@ -62,6 +62,9 @@ bool InlineHook::Enable() {
 
 bool InlineHook::Disable() {
   if (!enabled) return true;
+  // Another hook over our jump shows in a read: looked at first, a call
+  // that goes past that hook changes no page's protection.
+  if (!OwnJumpInPlace()) return false;
   uint8_t jump[5];
   Jump(jump);
   // Only over our own jump: a hook written over it meanwhile stays.

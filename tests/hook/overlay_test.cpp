@@ -361,6 +361,23 @@ TEST_F(OverlayTest, OverlayOverAPrologueStaysInPlaceOrIsTakenOutForOurCallOnly) 
   }
 }
 
+// With an overlay's jump over ours at a prologue our copy runs, a call
+// reaches the method without making any code writable: our jump is not
+// there to take out, which reading the code tells.
+TEST_F(OverlayTest, CallsPastAnOverlaysJumpMakeNoCodeWritable) {
+  hostsim::GivePrologues(a.get(), kTables + 0x800, kMethods + 0x200, Prologue::kHotPatch);
+  Install(gameA);
+  overlay.Hook(gameA);
+  EXPECT_EQ(FrameAndReset(gameA), Expected("A", true));
+  standin::FailNext("VirtualProtect");
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(FrameAndReset(gameA), Expected("A", true)) << "frame " << frame;
+  DWORD previous;
+  EXPECT_FALSE(VirtualProtect(reinterpret_cast<void*>(uintptr_t{kMethods}), 1,
+                              PAGE_EXECUTE_READWRITE, &previous))
+      << "a frame made code writable";
+}
+
 // A second overlay hooks while the first one's jump is taken out for our
 // call: it finds the method's own bytes, copies them and leads to the
 // method. Putting the first one's jump back would cut the second one off
