@@ -26,10 +26,14 @@ std::vector<Finding> Report::Sorted() const {
   return sorted;
 }
 
+const char* SeverityName(Severity severity) {
+  static constexpr const char* kNames[] = {"error", "warning", "note"};
+  return kNames[static_cast<int>(severity)];
+}
+
 std::string FormatFinding(const Finding& finding) {
-  static constexpr const char* kSeverity[] = {"error: ", "warning: ", "note: "};
-  return finding.file + ":" + std::to_string(finding.line) + ": " +
-         kSeverity[static_cast<int>(finding.severity)] + finding.message;
+  return finding.file + ":" + std::to_string(finding.line) + ": " + SeverityName(finding.severity) +
+         ": " + finding.message;
 }
 
 std::string Summary(const std::vector<Finding>& findings) {

@@ -28,6 +28,8 @@ class Report {
   std::vector<Finding> findings_;
 };
 
+// "error", "warning" or "note", as a finding names its severity.
+const char* SeverityName(Severity severity);
 // "FILE:LINE: error: message"
 std::string FormatFinding(const Finding& finding);
 // "N errors, M warnings", or "no problems found"; notes are counted after.
