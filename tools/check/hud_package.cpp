@@ -26,11 +26,6 @@ bool StartsWithAnyCase(const std::string& text, const std::string& start) {
   return text.size() >= start.size() && Lower(text.substr(0, start.size())) == Lower(start);
 }
 
-std::string Slashed(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
 std::string Backslashed(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
