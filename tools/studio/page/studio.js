@@ -1495,8 +1495,9 @@
     const m = state.module;
     const api = state.api;
 
+    // A refused package leaves the folder open as it was; an opened one
+    // takes its place, with none of its edits to undo or save.
     function openPackage(name, bytes) {
-      stopWatching();
       return withBusy(async () => {
         const at = m._malloc(Math.max(bytes.length, 1));
         m.HEAPU8.set(bytes, at);
@@ -1507,6 +1508,8 @@
           status(`${name}: not a HUD package the studio opens`);
           return;
         }
+        stopWatching();
+        forgetEdits();
         const files = new Map();
         for (let i = 0; i < count; i++) {
           const copy = m.HEAPU8.slice(api.packageData(i), api.packageData(i) + api.packageSize(i));
