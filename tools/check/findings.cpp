@@ -56,9 +56,17 @@ bool AnyProblem(const std::vector<Finding>& findings) {
                      [](const Finding& finding) { return finding.severity != Severity::kNote; });
 }
 
-std::string JoinedAnd(const std::vector<std::string>& items) {
+namespace {
+
+std::string Joined(const std::vector<std::string>& items, const char* last) {
   std::string joined;
   for (size_t i = 0; i < items.size(); ++i)
-    joined += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    joined += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
   return joined;
 }
+
+}  // namespace
+
+std::string JoinedAnd(const std::vector<std::string>& items) { return Joined(items, " and "); }
+
+std::string JoinedOr(const std::vector<std::string>& items) { return Joined(items, " or "); }

@@ -39,3 +39,5 @@ bool AnyProblem(const std::vector<Finding>& findings);
 
 // "a, b and c", for the lists within messages.
 std::string JoinedAnd(const std::vector<std::string>& items);
+// "a, b or c", for the choices within messages.
+std::string JoinedOr(const std::vector<std::string>& items);
