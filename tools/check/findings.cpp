@@ -56,6 +56,11 @@ bool AnyProblem(const std::vector<Finding>& findings) {
                      [](const Finding& finding) { return finding.severity != Severity::kNote; });
 }
 
+bool AnyError(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.severity == Severity::kError; });
+}
+
 namespace {
 
 std::string Joined(const std::vector<std::string>& items, const char* last) {

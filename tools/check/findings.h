@@ -36,6 +36,8 @@ std::string FormatFinding(const Finding& finding);
 std::string Summary(const std::vector<Finding>& findings);
 // True when an error or a warning is among the findings.
 bool AnyProblem(const std::vector<Finding>& findings);
+// True when an error is among them: what stops a HUD being packed.
+bool AnyError(const std::vector<Finding>& findings);
 
 // "a, b and c", for the lists within messages.
 std::string JoinedAnd(const std::vector<std::string>& items);

@@ -571,9 +571,7 @@ int dw_studio_export_package() {
   GameFolder game;
   if (!OpenGameFolder(s.folder, game, p.error)) return 0;
   game.shownUnder = "";
-  const std::vector<Finding> findings = CheckGame(game, car);
-  if (std::any_of(findings.begin(), findings.end(),
-                  [](const Finding& f) { return f.severity == Severity::kError; })) {
+  if (AnyError(CheckGame(game, car))) {
     p.error = "the HUD has errors (see the findings); no package is written";
     return 0;
   }
