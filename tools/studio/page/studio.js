@@ -168,6 +168,7 @@
       const bytes = new TextEncoder().encode(text);
       return withBytes(bytes, (at) => api.loadScript(at, bytes.length));
     };
+    api.readPackageBytes = (bytes) => withBytes(bytes, (at) => api.readPackage(at, bytes.length));
     // A copy: the module's memory may move with its next call.
     api.bytes = (path) => {
       const size = api.fileSize(path);
@@ -1499,10 +1500,7 @@
     // takes its place, with none of its edits to undo or save.
     function openPackage(name, bytes) {
       return withBusy(async () => {
-        const at = m._malloc(Math.max(bytes.length, 1));
-        m.HEAPU8.set(bytes, at);
-        let count;
-        try { count = api.readPackage(at, bytes.length); } finally { m._free(at); }
+        const count = api.readPackageBytes(bytes);
         if (count < 0) {
           notice(`${name} was refused: ${api.packageError()}`);
           status(`${name}: not a HUD package the studio opens`);
