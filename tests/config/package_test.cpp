@@ -258,26 +258,40 @@ TEST(Package, TheSameHudGivesTheSameBytes) {
 }
 
 TEST(Package, AHudWithErrorsOrTexturesElsewhereIsNotPacked) {
+  const std::string gear =
+      "[GEAR]\r\nEnabled=1\r\nAnchor=BottomRight\r\nSize=90\r\nColor=-1\r\nDigitsTexture=";
   const struct {
     const char* what;
+    std::string settings;
+    std::string hudFile;  // with digits.png beside it
     std::string hud;
     std::string lastLine;
   } cases[] = {
-      {"a texture that is not there",
-       "[GEAR]\r\nEnabled=1\r\nAnchor=BottomRight\r\nSize=90\r\nColor=-1\r\n"
-       "DigitsTexture=digit.png\r\n",
+      {"a texture that is not there", kSettings, "scripts/Gauges/dash.ini", gear + "digit.png\r\n",
        "dashwright-check: no package written: the HUD has errors"},
-      {"a texture of another HUD's folder",
-       "[GEAR]\r\nEnabled=1\r\nAnchor=BottomRight\r\nSize=90\r\nColor=-1\r\n"
-       "DigitsTexture=..\\Shared\\digits.png\r\n",
+      {"a texture of another HUD's folder", kSettings, "scripts/Gauges/dash.ini",
+       gear + "..\\Shared\\digits.png\r\n",
        "dashwright-check: no package written: the texture {game}/scripts/Shared/digits.png is not "
        "inside the HUD's folder {game}/scripts/Gauges; a package holds that folder only"},
+      {"a HUDpath that climbs out of scripts and back",
+       "[GENERAL]\r\nHUDpath=..\\scripts\\Gauges\\\r\nIniName=dash.ini\r\n",
+       "scripts/Gauges/dash.ini", gear + "digits.png\r\n",
+       "dashwright-check: no package written: a package cannot hold the HUD's folder "
+       "{game}/scripts/Gauges: entry 'scripts/../scripts/Gauges/dash.ini': '..' "
+       "leaves its folder"},
+      {"a HUD in scripts itself", "[GENERAL]\r\nHUDpath=\r\nIniName=dash.ini\r\n",
+       "scripts/dash.ini", gear + "digits.png\r\n",
+       "dashwright-check: no package written: a package cannot hold the HUD's folder "
+       "{game}/scripts: entry 'scripts/dash.ini': a HUD package unpacks into scripts/<HUD "
+       "folder>/ or CARS/<car>/Dashwright/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder game, out;
-    game.Write("scripts/Dashwright.ini", kSettings);
-    game.Write("scripts/Gauges/dash.ini", c.hud);
+    game.Write("scripts/Dashwright.ini", c.settings);
+    game.Write(c.hudFile, c.hud);
+    game.Write(c.hudFile.substr(0, c.hudFile.rfind('/') + 1) + "digits.png",
+               Png(120, 16, 0xFFFFFFFF));
     game.Write("scripts/Shared/digits.png", Png(120, 16, 0xFFFFFFFF));
     const CheckRun run = Check({"--pack", out.path() + "/night.zip", game.path()});
     EXPECT_EQ(run.status, 1);

@@ -718,7 +718,7 @@ const stories = [
     name: 'a HUD package: Export HUD writes what --pack writes, and a dropped package checks and draws as its folder',
     async run(browser) {
       const { execFileSync } = require('child_process');
-      const checker = path.join(path.dirname(f.paths.preview), '../check/dashwright-check');
+      const checker = checkerPath();
       const folder = f.makeGame();
       // A warning to carry through: the units label without its colour.
       const hud = path.join(folder, f.hudFile);
@@ -793,26 +793,78 @@ const stories = [
         `${differing} pixels differ, by up to ${largest}`);
 
       // A bad package is refused with its line, and the HUD stays.
-      const bad = Buffer.from(fs.readFileSync(native));
-      const name = Buffer.from('scripts/Dashwright/README.txt');
-      let at = bad.indexOf(name);
-      while (at >= 0) {
-        Buffer.from('scripts/../../../README.txt').copy(bad, at, 0, name.length);
-        at = bad.indexOf(name, at + 1);
-      }
-      await viewer.setFiles('#package', [(() => {
-        const file = path.join(f.scratch, 'bad.zip');
-        fs.writeFileSync(file, bad);
-        return file;
-      })()]);
-      await viewer.waitFor(`[...document.querySelectorAll('#notices li')].some((i) => i.textContent.includes('refused'))`,
-        30000, 'the bad package to be refused');
+      await refuse(viewer, badPackage(native));
       const notices = await f.listText(viewer, 'notices');
       assert.ok(notices.some((text) => text.includes("bad.zip was refused: entry 'scripts/../../../REA")),
         JSON.stringify(notices));
     },
   },
+  {
+    name: 'a refused package leaves the folder open and saving; an opened one leaves none of the folder\'s edits to undo or save',
+    async run(browser) {
+      const { execFileSync } = require('child_process');
+      const folder = f.makeGame();
+      const native = path.join(f.scratch, 'kept.zip');
+      execFileSync(checkerPath(), ['--pack', native, folder], { stdio: 'ignore' });
+      const served = await serve(folder);
+      try {
+        const page = await openServedGame(browser, served, 'paused=1');
+        const size = async (value) => {
+          const last = await f.studioState(page);
+          await page.eval(`(() => {
+            document.querySelector('#elements li[data-section="TACHOMETER_GAUGE"] .name').click();
+            const field = document.getElementById('key-Size');
+            field.value = '${value}';
+            field.dispatchEvent(new Event('change'));
+          })()`);
+          return edited(page, last, `Size=${value} to be saved into the folder`);
+        };
+        await size('380');
+        await refuse(page, badPackage(native));
+        const kept = await size('390');
+        assert.equal(f.readSection(await savedHud(page), 'TACHOMETER_GAUGE').Size, '390');
+        assert.equal(kept.undo, 2, 'the refusal dropped the undo steps');
+
+        const before = kept.tries;
+        await page.setFiles('#package', [native]);
+        await page.waitFor(`dwStudio.state().tries > ${before} && !dwStudio.state().busy`, 60000,
+          'the page to open the package');
+        const opened = await f.studioState(page);
+        assert.ok(opened.opened, 'the package did not open');
+        assert.equal(opened.undo, 0, 'the folder\'s edits can be undone into the package');
+        assert.equal(opened.unsaved, 0, 'the folder\'s edits are marked unsaved in the package');
+        assert.equal(f.readSection(await savedHud(page), 'TACHOMETER_GAUGE').Size, '390',
+          'opening the package wrote into the folder');
+      } finally {
+        served.server.close();
+      }
+    },
+  },
 ];
+
+function checkerPath() {
+  return path.join(path.dirname(f.paths.preview), '../check/dashwright-check');
+}
+
+// `native` with its README named to leave the folder: a package to refuse.
+function badPackage(native) {
+  const bad = Buffer.from(fs.readFileSync(native));
+  const name = Buffer.from('scripts/Dashwright/README.txt');
+  let at = bad.indexOf(name);
+  while (at >= 0) {
+    Buffer.from('scripts/../../../README.txt').copy(bad, at, 0, name.length);
+    at = bad.indexOf(name, at + 1);
+  }
+  const file = path.join(f.scratch, 'bad.zip');
+  fs.writeFileSync(file, bad);
+  return file;
+}
+
+async function refuse(page, file) {
+  await page.setFiles('#package', [file]);
+  await page.waitFor(`[...document.querySelectorAll('#notices li')].some((i) => i.textContent.includes('refused'))`,
+    30000, 'the bad package to be refused');
+}
 
 // Serves the page and a game folder (its file list at /game.json) on the
 // loopback, so that the page has an origin with its own file system.

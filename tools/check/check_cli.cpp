@@ -95,11 +95,10 @@ int Pack(const std::string& target, const std::string& folder, const std::string
   }
   const std::vector<Finding> findings = CheckGame(game, car);
   PrintFindings(findings, out);
-  for (const Finding& finding : findings)
-    if (finding.severity == Severity::kError) {
-      out << "dashwright-check: no package written: the HUD has errors\n";
-      return 1;
-    }
+  if (AnyError(findings)) {
+    out << "dashwright-check: no package written: the HUD has errors\n";
+    return 1;
+  }
   HudPackage package;
   if (!GatherHudPackage(game, car, package, error)) {
     out << "dashwright-check: no package written: " << error << "\n";

@@ -46,11 +46,7 @@ std::string NearFileNames(const std::string& missing) {
   std::vector<std::string> quoted;
   for (const std::string& name : ClosestNames(path.filename().string(), names))
     quoted.push_back("'" + name + "'");
-  if (quoted.empty()) return "";
-  std::string joined = quoted.front();
-  for (size_t i = 1; i < quoted.size(); ++i)
-    joined += (i + 1 == quoted.size() ? " or " : ", ") + quoted[i];
-  return "did you mean " + joined + "?";
+  return quoted.empty() ? "" : "did you mean " + JoinedOr(quoted) + "?";
 }
 
 // The plug-in hands texture names to the loader, which takes relative ones

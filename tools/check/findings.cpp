@@ -26,10 +26,14 @@ std::vector<Finding> Report::Sorted() const {
   return sorted;
 }
 
+const char* SeverityName(Severity severity) {
+  static constexpr const char* kNames[] = {"error", "warning", "note"};
+  return kNames[static_cast<int>(severity)];
+}
+
 std::string FormatFinding(const Finding& finding) {
-  static constexpr const char* kSeverity[] = {"error: ", "warning: ", "note: "};
-  return finding.file + ":" + std::to_string(finding.line) + ": " +
-         kSeverity[static_cast<int>(finding.severity)] + finding.message;
+  return finding.file + ":" + std::to_string(finding.line) + ": " + SeverityName(finding.severity) +
+         ": " + finding.message;
 }
 
 std::string Summary(const std::vector<Finding>& findings) {
@@ -52,9 +56,22 @@ bool AnyProblem(const std::vector<Finding>& findings) {
                      [](const Finding& finding) { return finding.severity != Severity::kNote; });
 }
 
-std::string JoinedAnd(const std::vector<std::string>& items) {
+bool AnyError(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.severity == Severity::kError; });
+}
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& items, const char* last) {
   std::string joined;
   for (size_t i = 0; i < items.size(); ++i)
-    joined += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    joined += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
   return joined;
 }
+
+}  // namespace
+
+std::string JoinedAnd(const std::vector<std::string>& items) { return Joined(items, " and "); }
+
+std::string JoinedOr(const std::vector<std::string>& items) { return Joined(items, " or "); }

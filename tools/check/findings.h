@@ -28,12 +28,18 @@ class Report {
   std::vector<Finding> findings_;
 };
 
+// "error", "warning" or "note", as a finding names its severity.
+const char* SeverityName(Severity severity);
 // "FILE:LINE: error: message"
 std::string FormatFinding(const Finding& finding);
 // "N errors, M warnings", or "no problems found"; notes are counted after.
 std::string Summary(const std::vector<Finding>& findings);
 // True when an error or a warning is among the findings.
 bool AnyProblem(const std::vector<Finding>& findings);
+// True when an error is among them: what stops a HUD being packed.
+bool AnyError(const std::vector<Finding>& findings);
 
 // "a, b and c", for the lists within messages.
 std::string JoinedAnd(const std::vector<std::string>& items);
+// "a, b or c", for the choices within messages.
+std::string JoinedOr(const std::vector<std::string>& items);

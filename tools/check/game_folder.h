@@ -2,8 +2,16 @@
 // the platform, and how it names them to the HUD author.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
+
+// A name of the game, which Windows parts with '\\', parted with '/' as
+// archives and the author's messages part it.
+inline std::string Slashed(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
 
 struct GameFolder {
   // Prefix that turns a name relative to the game's folder into one the
@@ -25,13 +33,6 @@ struct GameFolder {
   std::string Display(const std::string& name) const {
     return shownUnder && name.find(':') == std::string::npos ? *shownUnder + Slashed(name)
                                                              : HostFile(name);
-  }
-
- private:
-  static std::string Slashed(std::string name) {
-    for (char& c : name)
-      if (c == '\\') c = '/';
-    return name;
   }
 };
 

@@ -26,11 +26,6 @@ bool StartsWithAnyCase(const std::string& text, const std::string& start) {
   return text.size() >= start.size() && Lower(text.substr(0, start.size())) == Lower(start);
 }
 
-std::string Slashed(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
 std::string Backslashed(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
@@ -64,6 +59,55 @@ bool ReadBytes(const std::string& openable, std::vector<uint8_t>& bytes) {
   std::string text;
   if (!ReadWholeFile(openable, text)) return false;
   bytes.assign(text.begin(), text.end());
+  return true;
+}
+
+// The package `files` make, but its files: one description file in
+// scripts/<folder>/ or a car's CARS/<car>/Dashwright/, and every file below
+// that folder. False with one line naming the entry at fault.
+bool PackageShape(const std::vector<ZipEntry>& files, HudPackage& package, std::string& error) {
+  std::vector<const ZipEntry*> descriptions;
+  for (const ZipEntry& file : files)
+    if (Lower(file.name) == Lower(Slashed(kSettingsFile))) {
+      error = "entry '" + file.name +
+              "': a package holds no settings file; it would replace the player's";
+      return false;
+    }
+  for (const ZipEntry& file : files)
+    if (Lower(file.name).ends_with(".ini")) descriptions.push_back(&file);
+  if (descriptions.size() != 1) {
+    error = descriptions.empty()
+                ? "the package holds no HUD description file (.ini)"
+                : "the package holds more than one .ini file: '" + descriptions[0]->name +
+                      "' and '" + descriptions[1]->name + "'; a HUD package holds one HUD";
+    return false;
+  }
+  const std::string& description = descriptions.front()->name;
+  const size_t slash = description.rfind('/');
+  package.folder = slash == std::string::npos ? "" : description.substr(0, slash + 1);
+  package.hudFile = description.substr(package.folder.size());
+
+  // scripts/<folder>/ for a HUD, CARS/<car>/Dashwright/hud.ini for a car's.
+  const std::string folder = Lower(package.folder);
+  const size_t second = folder.find('/', 5);
+  const bool carsOwn = folder.starts_with("cars/") && second != std::string::npos &&
+                       folder.substr(second) == "/dashwright/";
+  if (carsOwn) {
+    package.car = package.folder.substr(5, second - 5);
+    if (Lower(package.hudFile) != "hud.ini") {
+      error = "entry '" + description + "': a car's own HUD is named hud.ini";
+      return false;
+    }
+  } else if (!folder.starts_with("scripts/") || folder.size() <= 8) {
+    error = "entry '" + description +
+            "': a HUD package unpacks into scripts/<HUD folder>/ or CARS/<car>/Dashwright/";
+    return false;
+  }
+  for (const ZipEntry& file : files)
+    if (!StartsWithAnyCase(file.name, package.folder)) {
+      error = "entry '" + file.name + "': outside the HUD's folder " + package.folder;
+      return false;
+    }
   return true;
 }
 
@@ -111,6 +155,17 @@ bool GatherHudPackage(const GameFolder& game, const std::string& car, HudPackage
     }
     package.files.push_back({package.folder + inside, std::move(bytes)});
   }
+  // Packed only as its readers would take it: a HUDpath that climbs with
+  // ".." or names no folder of its own gives names no package may hold.
+  std::string why;
+  for (const ZipEntry& file : package.files)
+    if (why.empty() && !UnsafeEntryName(file.name).empty())
+      why = "entry '" + file.name + "': " + UnsafeEntryName(file.name);
+  HudPackage shape;
+  if (!why.empty() || !PackageShape(package.files, shape, why)) {
+    error = "a package cannot hold the HUD's folder " + game.Display(hud.folder) + ": " + why;
+    return false;
+  }
 
   HudInfo info{reader.ReadString(kHudInfoSection, "Name", ""),
                reader.ReadString(kHudInfoSection, "Author", ""),
@@ -134,49 +189,7 @@ std::vector<uint8_t> PackageBytes(const HudPackage& package,
 bool ReadHudPackage(const std::vector<uint8_t>& archive, HudPackage& package, std::string& error) {
   package = HudPackage();
   std::vector<ZipEntry> files;
-  if (!ReadZip(archive, files, error)) return false;
-  std::vector<const ZipEntry*> descriptions;
-  for (const ZipEntry& file : files)
-    if (Lower(file.name) == Lower(Slashed(kSettingsFile))) {
-      error = "entry '" + file.name +
-              "': a package holds no settings file; it would replace the player's";
-      return false;
-    }
-  for (const ZipEntry& file : files)
-    if (Lower(file.name).ends_with(".ini")) descriptions.push_back(&file);
-  if (descriptions.size() != 1) {
-    error = descriptions.empty()
-                ? "the package holds no HUD description file (.ini)"
-                : "the package holds more than one .ini file: '" + descriptions[0]->name +
-                      "' and '" + descriptions[1]->name + "'; a HUD package holds one HUD";
-    return false;
-  }
-  const std::string& description = descriptions.front()->name;
-  const size_t slash = description.rfind('/');
-  package.folder = slash == std::string::npos ? "" : description.substr(0, slash + 1);
-  package.hudFile = description.substr(package.folder.size());
-
-  // scripts/<folder>/ for a HUD, CARS/<car>/Dashwright/hud.ini for a car's.
-  const std::string folder = Lower(package.folder);
-  const size_t second = folder.find('/', 5);
-  const bool carsOwn = folder.starts_with("cars/") && second != std::string::npos &&
-                       folder.substr(second) == "/dashwright/";
-  if (carsOwn) {
-    package.car = package.folder.substr(5, second - 5);
-    if (Lower(package.hudFile) != "hud.ini") {
-      error = "entry '" + description + "': a car's own HUD is named hud.ini";
-      return false;
-    }
-  } else if (!folder.starts_with("scripts/") || folder.size() <= 8) {
-    error = "entry '" + description +
-            "': a HUD package unpacks into scripts/<HUD folder>/ or CARS/<car>/Dashwright/";
-    return false;
-  }
-  for (const ZipEntry& file : files)
-    if (!StartsWithAnyCase(file.name, package.folder)) {
-      error = "entry '" + file.name + "': outside the HUD's folder " + package.folder;
-      return false;
-    }
+  if (!ReadZip(archive, files, error) || !PackageShape(files, package, error)) return false;
   package.files = std::move(files);
   return true;
 }

@@ -20,6 +20,7 @@
 #include "frame_label.h"
 #include "game/value_sources.h"
 #include "game_folder.h"
+#include "hud/anchoring.h"
 #include "hud_package.h"
 #include "package_preview.h"
 #include "preview_session.h"
@@ -396,7 +397,7 @@ const char* dw_studio_elements() {
   const std::vector<ElementBox>& boxes = Boxes();
   const std::vector<std::string> drawing = DrawingSections(s.session->device, boxes);
   const SectionFile hud = HeldFile(FileOfSection("BACKGROUND"));
-  const float unit = static_cast<float>(s.height) / 1080 * hudConfig.Scale;
+  const float unit = UnitPixels(static_cast<float>(s.height));
   std::string out = "[";
   ForEachSection(hudConfig, [&](const char* section, const HUD_ElementConfig& record) {
     int line = 0;
@@ -571,9 +572,7 @@ int dw_studio_export_package() {
   GameFolder game;
   if (!OpenGameFolder(s.folder, game, p.error)) return 0;
   game.shownUnder = "";
-  const std::vector<Finding> findings = CheckGame(game, car);
-  if (std::any_of(findings.begin(), findings.end(),
-                  [](const Finding& f) { return f.severity == Severity::kError; })) {
+  if (AnyError(CheckGame(game, car))) {
     p.error = "the HUD has errors (see the findings); no package is written";
     return 0;
   }

@@ -1,6 +1,5 @@
 #include "studio_keys.h"
 
-#include <cstdio>
 #include <variant>
 
 #include "config/config_keys.h"
@@ -9,6 +8,7 @@
 #include "config/number_text.h"
 #include "key_reference.h"
 #include "studio_json.h"
+#include "value_effects.h"
 
 namespace {
 
@@ -61,12 +61,6 @@ const char* KindOf(KeyEncoding encoding) {
   }
 }
 
-std::string Colour(D3DCOLOR colour) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(colour));
-  return text;
-}
-
 // The value in force as the file would write it.
 template <class Owner, class Record>
 std::string InForce(const KeySpec<Owner>& entry, const Record& record) {
@@ -92,7 +86,7 @@ std::string InForce(const KeySpec<Owner>& entry, const Record& record) {
                        ? value.substr(hudFolder.size())
                        : value;
           else if (entry.encoding == KeyEncoding::kColour)
-            return Colour(static_cast<D3DCOLOR>(value));
+            return ColourText(static_cast<D3DCOLOR>(value));
           else
             return std::to_string(static_cast<int32_t>(value));
         }
@@ -106,7 +100,7 @@ std::string DefaultText(const KeySpec<Owner>& entry) {
     case KeyEncoding::kSwitchDefaultOn:
       return "1";
     case KeyEncoding::kColour:
-      return Colour(0);
+      return ColourText(0);
     case KeyEncoding::kFloat:
       return number_text::Shortest(entry.defaultValue);
     case KeyEncoding::kTexture:
@@ -140,12 +134,6 @@ bool Misread(KeyEncoding encoding, const std::string& text) {
       return !number.converted || number.overflow || number.end != text.size();
     }
   }
-}
-
-const char* SeverityName(Severity severity) {
-  return severity == Severity::kError     ? "error"
-         : severity == Severity::kWarning ? "warning"
-                                          : "note";
 }
 
 class RowWriter {

@@ -84,11 +84,14 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in) {
   bits.Bits(1, 1);  // the last block
   bits.Bits(1, 2);  // fixed codes
   std::vector<int64_t> head(size_t{1} << kHashBits, -1);
-  std::vector<int64_t> previous(in.size(), -1);
+  // The chains within the window only: a place is overwritten by the one a
+  // window later, which is never inserted before the walk has left it
+  // behind, so the memory stays the window's whatever the input's size.
+  std::vector<int64_t> previous(kWindow, -1);
   auto insert = [&](size_t at) {
     if (at + kMinMatch > in.size()) return;
     const uint32_t h = Hash(&in[at]);
-    previous[at] = head[h];
+    previous[at % kWindow] = head[h];
     head[h] = static_cast<int64_t>(at);
   };
   size_t at = 0;
@@ -107,7 +110,7 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in) {
           bestDistance = at - from;
           if (length == limit) break;
         }
-        candidate = previous[from];
+        candidate = previous[from % kWindow];
       }
     }
     if (bestLength >= kMinMatch) {

@@ -168,6 +168,7 @@
       const bytes = new TextEncoder().encode(text);
       return withBytes(bytes, (at) => api.loadScript(at, bytes.length));
     };
+    api.readPackageBytes = (bytes) => withBytes(bytes, (at) => api.readPackage(at, bytes.length));
     // A copy: the module's memory may move with its next call.
     api.bytes = (path) => {
       const size = api.fileSize(path);
@@ -1495,18 +1496,18 @@
     const m = state.module;
     const api = state.api;
 
+    // A refused package leaves the folder open as it was; an opened one
+    // takes its place, with none of its edits to undo or save.
     function openPackage(name, bytes) {
-      stopWatching();
       return withBusy(async () => {
-        const at = m._malloc(Math.max(bytes.length, 1));
-        m.HEAPU8.set(bytes, at);
-        let count;
-        try { count = api.readPackage(at, bytes.length); } finally { m._free(at); }
+        const count = api.readPackageBytes(bytes);
         if (count < 0) {
           notice(`${name} was refused: ${api.packageError()}`);
           status(`${name}: not a HUD package the studio opens`);
           return;
         }
+        stopWatching();
+        forgetEdits();
         const files = new Map();
         for (let i = 0; i < count; i++) {
           const copy = m.HEAPU8.slice(api.packageData(i), api.packageData(i) + api.packageSize(i));
