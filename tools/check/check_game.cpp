@@ -91,7 +91,7 @@ std::vector<Finding> CheckGame(const GameFolder& game, const std::string& carNam
   if (!carName.empty()) {
     std::string carFile = GetCarHudFile(carName);
     carHasHud = IsSafeCarName(carName) && CanOpenForReading(game.Openable(carFile));
-    if (!carHasHud && config.CustomCarHUDs == 2) {
+    if (!carHasHud && config.CustomCarHUDs == HUD_Config::kOwnHudsOnly) {
       // The default HUD is not shown for this car, so nothing in it matters.
       report.Error(game.Display(carFile), 1,
                    "the car '" + carName +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/value_sources.h"
+
 namespace {
 
 // One decimal, dropped when it is 0.
@@ -18,7 +20,7 @@ std::string Short(float value) {
 
 std::string GearShown(int cell) {
   constexpr char kCells[] = "0123456789NR";
-  if (cell < 1 || cell > 12) return "-";
+  if (cell < 1 || cell > kDigitCells) return "-";
   return std::string(1, kCells[cell - 1]);
 }
 

@@ -96,7 +96,7 @@ std::string MissingHud(const std::string& folder, const std::string& car) {
   HUD_Config config;
   ReadSettings(settings, config);
   const bool carHasHud = CarHasOwnHud(car);
-  if (config.CustomCarHUDs == 2 && !car.empty() && !carHasHud) return {};
+  if (config.CustomCarHUDs == HUD_Config::kOwnHudsOnly && !car.empty() && !carHasHud) return {};
   const HudFiles hud = ChooseHudFiles(settings, config.CustomCarHUDs, carHasHud, car);
   if (FileExists(hud.description)) return {};
   const std::string path = standin::HostPath(hud.description);
