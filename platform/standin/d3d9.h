@@ -141,6 +141,15 @@ enum D3DCMPFUNC : uint32_t {
   D3DCMP_FORCE_DWORD = 0x7fffffff
 };
 
+enum D3DFILLMODE : uint32_t {
+  D3DFILL_POINT = 1,
+  D3DFILL_WIREFRAME = 2,
+  D3DFILL_SOLID = 3,
+  D3DFILL_FORCE_DWORD = 0x7fffffff
+};
+
+enum D3DSHADEMODE : uint32_t { D3DSHADE_GOURAUD = 2, D3DSHADE_FORCE_DWORD = 0x7fffffff };
+
 enum D3DCULL : uint32_t {
   D3DCULL_NONE = 1,
   D3DCULL_CW = 2,

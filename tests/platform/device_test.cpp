@@ -646,9 +646,9 @@ TEST_F(Devices, WireframePointsFogAndSrgbWritesDrawNothing) {
     DWORD value;
     bool draws;
   } cases[] = {
-      {D3DRS_FILLMODE, 3, true},       // solid
-      {D3DRS_FILLMODE, 2, false},      // wireframe
-      {D3DRS_FILLMODE, 1, false},      // points
+      {D3DRS_FILLMODE, D3DFILL_SOLID, true},
+      {D3DRS_FILLMODE, D3DFILL_WIREFRAME, false},
+      {D3DRS_FILLMODE, D3DFILL_POINT, false},
       {D3DRS_FOGENABLE, TRUE, false},  // the frame fogged out
       {D3DRS_FOGENABLE, FALSE, true},  // and not
       {D3DRS_SRGBWRITEENABLE, TRUE, false},
@@ -662,7 +662,7 @@ TEST_F(Devices, WireframePointsFogAndSrgbWritesDrawNothing) {
     EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFF40D040), D3D_OK);
     device->EndScene();
     EXPECT_EQ(At(4, 4), c.draws ? 0xFF40D040u : 0xFF000000u);
-    device->SetRenderState(c.state, c.state == D3DRS_FILLMODE ? 3 : FALSE);
+    device->SetRenderState(c.state, c.state == D3DRS_FILLMODE ? DWORD{D3DFILL_SOLID} : FALSE);
   }
 }
 

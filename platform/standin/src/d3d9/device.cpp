@@ -19,7 +19,6 @@ constexpr DWORD FvfSpecular = 0x080;
 constexpr DWORD FvfTexCountShift = 8;
 constexpr DWORD FvfTexCountMask = 0xf00;
 constexpr DWORD CreateHardwareVertexProcessing = 0x40;
-constexpr DWORD FillSolid = 3;
 constexpr UINT MaxTextureSize = 8192;
 constexpr UINT TextureMemory = 512u << 20;
 
@@ -114,8 +113,8 @@ RasterVertex ReadVertex(const uint8_t* bytes, const VertexLayout& layout) {
 DeviceState DefaultState(unsigned width, unsigned height) {
   DeviceState s;
   auto& r = s.render;
-  r[D3DRS_FILLMODE] = FillSolid;
-  r[D3DRS_SHADEMODE] = 2;  // Gouraud
+  r[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  r[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
   r[D3DRS_ZWRITEENABLE] = TRUE;
   r[D3DRS_LASTPIXEL] = TRUE;
   r[D3DRS_SRCBLEND] = D3DBLEND_ONE;
@@ -267,7 +266,7 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
   // draws in ways this device does not work out: with any of them on it
   // leaves the target as it was, so that code which forgets to turn them
   // off for its own drawing is seen, never forgiven.
-  if (state_.render[D3DRS_FILLMODE] != FillSolid || state_.render[D3DRS_FOGENABLE] ||
+  if (state_.render[D3DRS_FILLMODE] != D3DFILL_SOLID || state_.render[D3DRS_FOGENABLE] ||
       state_.render[D3DRS_SRGBWRITEENABLE])
     return D3D_OK;
   if (!RasterizationOn()) return D3D_OK;
