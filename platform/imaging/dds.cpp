@@ -22,8 +22,6 @@ constexpr uint32_t kComplex = 0x8, kTexture = 0x1000, kMipMap = 0x400000;
 
 using Block = std::array<uint32_t, 16>;
 
-uint32_t Channel(uint32_t argb, int shift) { return argb >> shift & 0xFF; }
-
 bool Compressed(DdsFormat format) {
   return format == DdsFormat::kDxt1 || format == DdsFormat::kDxt3 || format == DdsFormat::kDxt5;
 }

@@ -4,11 +4,6 @@
 #include <array>
 
 namespace imaging {
-namespace {
-
-uint32_t Channel(uint32_t argb, int shift) { return argb >> shift & 0xFF; }
-
-}  // namespace
 
 Picture Halve(const Picture& picture, CombineBlock combine) {
   Picture half;

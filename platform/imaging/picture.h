@@ -17,4 +17,8 @@ struct Picture {
   uint32_t At(unsigned x, unsigned y) const { return argb[size_t{y} * width + x]; }
 };
 
+// The channel of a texel whose byte starts at bit `shift`: 24 alpha, 16 red,
+// 8 green, 0 blue.
+inline uint32_t Channel(uint32_t argb, int shift) { return argb >> shift & 0xFF; }
+
 }  // namespace imaging

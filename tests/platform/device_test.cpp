@@ -639,30 +639,52 @@ TEST_F(Devices, TheCallLogKeepsTheLatestCallsWithinItsCapacity) {
 }
 
 // States whose drawing the device does not work out draw nothing at all:
-// a caller that leaves them on is seen rather than forgiven.
-TEST_F(Devices, WireframePointsFogAndSrgbWritesDrawNothing) {
+// a caller that leaves them on is seen rather than forgiven. A blend
+// operation matters only while blending, and the alpha one only with
+// alpha blended by its own states; the blend itself, ONE and ZERO, writes
+// the quad's colour as it is.
+TEST_F(Devices, WireframePointsFogSrgbStencilAndOtherBlendOperationsDrawNothing) {
+  enum class Blend { kOff, kOn, kSeparateAlpha };
   const struct {
     D3DRENDERSTATETYPE state;
     DWORD value;
+    Blend blend;
     bool draws;
   } cases[] = {
-      {D3DRS_FILLMODE, 3, true},       // solid
-      {D3DRS_FILLMODE, 2, false},      // wireframe
-      {D3DRS_FILLMODE, 1, false},      // points
-      {D3DRS_FOGENABLE, TRUE, false},  // the frame fogged out
-      {D3DRS_FOGENABLE, FALSE, true},  // and not
-      {D3DRS_SRGBWRITEENABLE, TRUE, false},
+      {D3DRS_FILLMODE, D3DFILL_SOLID, Blend::kOff, true},
+      {D3DRS_FILLMODE, D3DFILL_WIREFRAME, Blend::kOff, false},
+      {D3DRS_FILLMODE, D3DFILL_POINT, Blend::kOff, false},
+      {D3DRS_FOGENABLE, TRUE, Blend::kOff, false},  // the frame fogged out
+      {D3DRS_FOGENABLE, FALSE, Blend::kOff, true},  // and not
+      {D3DRS_SRGBWRITEENABLE, TRUE, Blend::kOff, false},
+      {D3DRS_STENCILENABLE, TRUE, Blend::kOff, false},  // against the game's stencil
+      {D3DRS_BLENDOP, D3DBLENDOP_ADD, Blend::kOn, true},
+      {D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT, Blend::kOff, true},
+      {D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT, Blend::kOn, false},
+      {D3DRS_BLENDOP, D3DBLENDOP_MAX, Blend::kOn, false},
+      {D3DRS_BLENDOPALPHA, D3DBLENDOP_MIN, Blend::kOn, true},
+      {D3DRS_BLENDOPALPHA, D3DBLENDOP_MIN, Blend::kSeparateAlpha, false},
+      {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD, Blend::kSeparateAlpha, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "state " << c.state << " = " << c.value);
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " = " << c.value << ", blend "
+                                    << static_cast<int>(c.blend));
     DiffuseOnly();
+    DWORD before = 0;
+    ASSERT_EQ(device->GetRenderState(c.state, &before), D3D_OK);
     device->SetRenderState(c.state, c.value);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend != Blend::kOff);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, c.blend == Blend::kSeparateAlpha);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO);
     Fill(0xFF000000);
     device->BeginScene();
     EXPECT_EQ(DrawQuad(0, 0, 8, 8, 0xFF40D040), D3D_OK);
     device->EndScene();
     EXPECT_EQ(At(4, 4), c.draws ? 0xFF40D040u : 0xFF000000u);
-    device->SetRenderState(c.state, c.state == D3DRS_FILLMODE ? 3 : FALSE);
+    device->SetRenderState(c.state, before);
   }
 }
 

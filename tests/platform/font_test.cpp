@@ -202,6 +202,7 @@ TEST_F(Fonts, CalcRectMeasuresTheTextWithoutDrawingIt) {
       {"SPEEDOMETER_DIGITAL", DT_CALCRECT | DT_SINGLELINE, 19 * advance, height},
       {"RPM\nBOOST", DT_CALCRECT, 5 * advance, 2 * height},
       {"RPM\nBOOST", DT_CALCRECT | DT_SINGLELINE, 9 * advance, height},
+      {"GEAR\r\nN", DT_CALCRECT, 4 * advance, 2 * height},  // a line ended as on Windows
       {"", DT_CALCRECT, 0, 0},
   };
   for (const auto& c : cases) {

@@ -540,6 +540,7 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
       {.name = "rotated, clipped by a viewport", .angle = 20, .viewport = inset},
   };
   constexpr int kSeldom = 8;  // of the 1,200 pixels of a 40 × 30 quad
+  const std::vector<uint32_t> background = Background();
   for (const QuadCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetStates(c);
@@ -549,14 +550,14 @@ TEST_F(RasterReference, EveryKindOfQuadDrawsAsTheReferenceDrawsIt) {
     EXPECT_LE(d.largest, c.allowed) << d.pixels << " pixels differ";
     // Where a row may differ, it is a rounding tie here and there.
     EXPECT_LE(d.pixels, kSeldom) << "differing by at most " << d.largest;
-    EXPECT_NE(drawn, Background()) << "the quad drew nothing";
+    EXPECT_NE(drawn, background) << "the quad drew nothing";
     if (c.opaque) {
       // Over the inverse background every pixel is the same colour where
       // the quad covers it, and the inverse where it does not.
-      const std::vector<uint32_t> over = Picture(c, standin::DrawTriangle, Inverse(Background()));
+      const std::vector<uint32_t> over = Picture(c, standin::DrawTriangle, Inverse(background));
       int seen = 0;
       for (size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i] == Background()[i] && over[i] == ~drawn[i]) continue;
+        if (drawn[i] == background[i] && over[i] == ~drawn[i]) continue;
         ++seen;
         ASSERT_EQ(over[i], drawn[i])
             << "the background shows through pixel " << i % kWidth << ", " << i / kWidth;

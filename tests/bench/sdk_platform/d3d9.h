@@ -5,7 +5,6 @@
 #include "standin/d3d9.h"
 
 #define D3DZB_FALSE 0
-#define D3DFILL_SOLID 3
 
 #define IDirect3DDevice9_SetVertexShader(p, a) (p)->SetVertexShader(a)
 #define IDirect3DDevice9_SetPixelShader(p, a) (p)->SetPixelShader(a)

@@ -19,7 +19,6 @@ constexpr DWORD FvfSpecular = 0x080;
 constexpr DWORD FvfTexCountShift = 8;
 constexpr DWORD FvfTexCountMask = 0xf00;
 constexpr DWORD CreateHardwareVertexProcessing = 0x40;
-constexpr DWORD FillSolid = 3;
 constexpr UINT MaxTextureSize = 8192;
 constexpr UINT TextureMemory = 512u << 20;
 
@@ -114,8 +113,8 @@ RasterVertex ReadVertex(const uint8_t* bytes, const VertexLayout& layout) {
 DeviceState DefaultState(unsigned width, unsigned height) {
   DeviceState s;
   auto& r = s.render;
-  r[D3DRS_FILLMODE] = FillSolid;
-  r[D3DRS_SHADEMODE] = 2;  // Gouraud
+  r[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  r[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
   r[D3DRS_ZWRITEENABLE] = TRUE;
   r[D3DRS_LASTPIXEL] = TRUE;
   r[D3DRS_SRCBLEND] = D3DBLEND_ONE;
@@ -263,12 +262,18 @@ HRESULT Device::DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT count, const void
     default:  // points and lines are not drawn by this device
       return D3DERR_INVALIDCALL;
   }
-  // Wireframe and point fill, fog and sRGB writes change what Direct3D 9
-  // draws in ways this device does not work out: with any of them on it
-  // leaves the target as it was, so that code which forgets to turn them
-  // off for its own drawing is seen, never forgiven.
-  if (state_.render[D3DRS_FILLMODE] != FillSolid || state_.render[D3DRS_FOGENABLE] ||
-      state_.render[D3DRS_SRGBWRITEENABLE])
+  // Wireframe and point fill, fog, sRGB writes, the stencil test (against
+  // the game's stencil buffer) and blend operations other than ADD change
+  // what Direct3D 9 draws in ways this device does not work out: with any
+  // of them on it leaves the target as it was, so that code which forgets
+  // to turn them off for its own drawing is seen, never forgiven.
+  const auto& r = state_.render;
+  const bool addsBlends =
+      !r[D3DRS_ALPHABLENDENABLE] ||
+      (r[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+       (!r[D3DRS_SEPARATEALPHABLENDENABLE] || r[D3DRS_BLENDOPALPHA] == D3DBLENDOP_ADD));
+  if (r[D3DRS_FILLMODE] != D3DFILL_SOLID || r[D3DRS_FOGENABLE] || r[D3DRS_SRGBWRITEENABLE] ||
+      r[D3DRS_STENCILENABLE] || !addsBlends)
     return D3D_OK;
   if (!RasterizationOn()) return D3D_OK;
   // Kept from draw to draw: a steady frame of the game allocates nothing,

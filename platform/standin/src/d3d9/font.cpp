@@ -154,24 +154,36 @@ class Font final : public ID3DXFont, public Counted {
             std::move(text));
   }
 
+  // Where each character of `text` stands, for the drawing and the
+  // measuring alike: `place(c, line, column)` for every character but the
+  // line breaks. A line feed starts a line unless DT_SINGLELINE; a carriage
+  // return takes no place. Returns the height of the text in pixels.
+  template <typename Place>
+  INT LayOut(const std::string& text, DWORD format, Place place) const {
+    int line = 0, column = 0;
+    for (char c : text) {
+      if (c == '\n' && !(format & DT_SINGLELINE)) {
+        ++line;
+        column = 0;
+      } else if (c != '\r') {
+        place(c, line, column++);
+      }
+    }
+    const int64_t lines = text.empty() ? 0 : int64_t{line} + 1;
+    return static_cast<INT>(std::min<int64_t>(lines * lineHeight_, INT32_MAX));
+  }
+
   // DT_CALCRECT: the rectangle grows or shrinks from its top-left corner
   // to the text's lines, each glyph a full advance wide; nothing is drawn,
   // in a scene or out of one. Returns the text's height in pixels.
   INT Measure(const std::string& text, RECT* rect, DWORD format) const {
     if (!rect || Dead()) return 0;
-    int lines = text.empty() ? 0 : 1, column = 0, widest = 0;
-    for (char c : text) {
-      if (c == '\n' && !(format & DT_SINGLELINE)) {
-        ++lines;
-        column = 0;
-      } else if (c != '\r') {
-        widest = std::max(widest, ++column);
-      }
-    }
-    const int64_t height = int64_t{lines} * lineHeight_;
+    int widest = 0;
+    const INT height =
+        LayOut(text, format, [&](char, int, int column) { widest = std::max(widest, column + 1); });
     rect->right = rect->left + static_cast<LONG>(std::ceil(widest * GlyphAdvance * cellWidth_));
-    rect->bottom = rect->top + static_cast<LONG>(std::min<int64_t>(height, INT32_MAX));
-    return static_cast<INT>(std::min<int64_t>(height, INT32_MAX));
+    rect->bottom = rect->top + height;
+    return height;
   }
 
   // Draws the lines of `text` from the rectangle's top-left corner; returns
@@ -192,23 +204,14 @@ class Font final : public ID3DXFont, public Counted {
     }
     const Clip clip{clipLeft, clipTop, clipRight, clipBottom};
 
-    int line = 0, column = 0;
-    for (char c : text) {
-      if (c == '\n' && !(format & DT_SINGLELINE)) {
-        ++line;
-        column = 0;
-        continue;
-      }
-      if (c == '\r') continue;
+    return LayOut(text, format, [&](char c, int line, int column) {
       const float x = static_cast<float>(rect->left) + column * GlyphAdvance * cellWidth_;
       const float y = static_cast<float>(rect->top) + static_cast<float>(line) * lineHeight_;
       const Glyph* glyph = FindGlyph(c);
       if (glyph && x < clip.right && y < clip.bottom && x + GlyphWidth * cellWidth_ > clip.left &&
           y + GlyphHeight * cellHeight_ > clip.top)
         DrawGlyph(*glyph, x, y, clip, color);
-      ++column;
-    }
-    return static_cast<INT>(std::min<int64_t>(int64_t{line + 1} * lineHeight_, INT32_MAX));
+    });
   }
 
   struct Clip {

@@ -19,8 +19,6 @@ struct Color {
 };
 
 Color Unpack(uint32_t argb);
-// Clamps each channel to [0, 1] and rounds it to 8 bits.
-uint32_t Pack(const Color& color);
 
 constexpr int MaxTexCoordSets = 8;
 

@@ -106,9 +106,10 @@ struct Patience {
 }  // namespace
 
 void WaitForClock(int64_t nanoseconds) {
-  const Patience patience;
+  // Only the real clock: the manual one moving is the progress waited for.
+  const auto start = std::chrono::steady_clock::now();
   while (manualClock && manualNanoseconds.load() < nanoseconds) {
-    if (std::chrono::steady_clock::now() - patience.realStart >= kRealPatience)
+    if (std::chrono::steady_clock::now() - start >= kRealPatience)
       throw std::runtime_error("WaitForClock: the manual clock stayed at " +
                                std::to_string(manualNanoseconds.load()) +
                                " ns for 10 s, short of " + std::to_string(nanoseconds) +

@@ -22,8 +22,6 @@
 // these paths do.
 #include "standin/src/d3d9/rasterizer.h"
 
-#include <algorithm>
-
 #include "sprite_paths.h"
 
 namespace standin {
@@ -35,11 +33,6 @@ using raster::Pipeline;
 using raster::Triangle;
 
 TriangleRasterizer replacement = nullptr;
-
-uint32_t ToByte(float value) {
-  if (!(value > 0)) return 0;  // also for NaN
-  return static_cast<uint32_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
-}
 
 template <BlendKind K>
 void Paint(const Triangle& t, Pipeline& pipeline, const RenderTarget& target) {
@@ -66,10 +59,6 @@ Color Unpack(uint32_t argb) {
   return {static_cast<float>((argb >> 16) & 0xff) * scale,
           static_cast<float>((argb >> 8) & 0xff) * scale, static_cast<float>(argb & 0xff) * scale,
           static_cast<float>(argb >> 24) * scale};
-}
-
-uint32_t Pack(const Color& c) {
-  return ToByte(c.a) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b);
 }
 
 uint32_t BlendPixel(const std::array<DWORD, RenderStateCount>& render, const Color& source,

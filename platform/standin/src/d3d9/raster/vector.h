@@ -46,8 +46,7 @@ inline Vec4 UnpackV(uint32_t argb) {
 #endif
 }
 
-// Each lane clamped to [0, 1] (not-a-number to 0) and rounded to 8 bits,
-// as Pack does.
+// Each lane clamped to [0, 1] (not-a-number to 0) and rounded to 8 bits.
 inline uint32_t PackV(Vec4 c) {
   const Int4 bytes = __builtin_convertvector(Clamp01(c) * Splat(255.0f) + Splat(0.5f), Int4);
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
