@@ -22,6 +22,7 @@
 #include "core/frame_driver.h"
 #include "standin/control.h"
 #include "support/image_files.h"
+#include "support/joined_thread.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -134,11 +135,7 @@ class AutoReload : public RenderFixture {
     standin::AdvanceClock(kSecond);
     if (watching) {
       WakeAutoReload();
-      // A bound for a watcher that never checks, not a measure of speed.
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (AutoReloadChecks() == before && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      EXPECT_GT(AutoReloadChecks(), before) << "the watcher made no check";
+      testsupport::WaitUntil([&] { return AutoReloadChecks() > before; }, "the watcher's check");
     }
     return Frame();
   }

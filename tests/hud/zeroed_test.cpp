@@ -81,6 +81,13 @@ void ExpectZeroed(IDirect3DDevice9* device, const Config& config, Check check) {
   check(element);
 }
 
+TEST_F(Zeroed, HudWithNothingEnabledHasOnlyItsDevice) {
+  Dirty<HUD> storage;
+  HUD& hud = storage.Make(device);
+  EXPECT_EQ(hud.device, device);
+  ForEachElement(hudConfig, [&](const auto&, auto member) { EXPECT_EQ(hud.*member, nullptr); });
+}
+
 TEST_F(Zeroed, ElementsWithoutTexturesHaveNoSprites) {
   const auto noSprite = [](const auto& element) { EXPECT_EQ(element.sprite, nullptr); };
   ExpectZeroed<HUD_Static>(device, Placed<HUD_StaticConfig>(), noSprite);

@@ -6,9 +6,7 @@ Reads 8-bit RGB and RGBA pictures without interlacing, as the preview
 writes them; exits 2 on anything else.
 """
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from png_file import read_png  # noqa: E402
@@ -20,7 +18,7 @@ def main():
         return 2
     try:
         first, second = read_png(sys.argv[1]), read_png(sys.argv[2])
-    except (OSError, ValueError, zlib.error, struct.error) as error:
+    except (OSError, ValueError) as error:
         print(f"changed_pixels.py: {error}", file=sys.stderr)
         return 2
     if first[:3] != second[:3]:

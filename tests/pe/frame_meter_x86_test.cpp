@@ -7,18 +7,17 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pe/host/plugin_file_x86.h"
 #include "pe/host/plugin_host_x86.h"
 #include "standin/control.h"
 #include "support/host_sim/host_story_x86.h"
+#include "support/joined_thread.h"
 
 namespace {
 
@@ -161,12 +160,8 @@ class FrameMeter : public hostsim::HostStory, public testing::WithParamInterface
       Load(meter, "FrameMeter.asi");
       // Its thread has looked once, found nothing and is waiting; it looks
       // again after Dashwright's load has finished.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (standin::TotalSleptMilliseconds() < 100) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "the meter's thread never looked for Dashwright";
-        std::this_thread::yield();
-      }
+      ASSERT_TRUE(testsupport::WaitUntil([] { return standin::TotalSleptMilliseconds() >= 100; },
+                                         "the meter's thread looking for Dashwright"));
       Load(dashwright, pehost::kPluginName);
     } else {
       Load(dashwright, pehost::kPluginName);

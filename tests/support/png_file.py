@@ -2,7 +2,8 @@
 against each other (tests/package, tests/wine).
 
 Reads 8-bit RGB and RGBA pictures without interlacing, as the preview and
-the Windows host write them; anything else raises ValueError.
+the Windows host write them; anything else, a cut or damaged file too,
+raises ValueError.
 """
 import struct
 import zlib
@@ -14,22 +15,30 @@ def read_png(path):
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path}: not a PNG file")
     pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
+    try:
+        while pos < len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat += body
+            pos += 12 + length
+    except struct.error as error:
+        raise ValueError(f"{path}: a chunk cut short ({error})") from None
     if header is None:
         raise ValueError(f"{path}: no header")
     width, height, depth, colour, _, _, interlace = header
     channels = {2: 3, 6: 4}.get(colour)
     if depth != 8 or channels is None or interlace:
         raise ValueError(f"{path}: only 8-bit RGB or RGBA without interlacing")
-    raw = zlib.decompress(idat)
+    try:
+        raw = zlib.decompress(idat)
+    except zlib.error as error:
+        raise ValueError(f"{path}: damaged pixels ({error})") from None
     stride = width * channels
+    if len(raw) != height * (1 + stride):
+        raise ValueError(f"{path}: {len(raw)} bytes of rows for {width}x{height}")
     rows, previous, pos = [], bytearray(stride), 0
     for _ in range(height):
         kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])

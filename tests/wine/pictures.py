@@ -9,9 +9,7 @@ MAX_PIXELS pixels differ by more than STEP, 2 when the pictures cannot be
 read or differ in size. With a box, only the pixels inside it count.
 """
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import png_file  # noqa: E402
@@ -32,7 +30,7 @@ def main():
     try:
         wa, ha, a = read_png(sys.argv[1])
         wb, hb, b = read_png(sys.argv[2])
-    except (OSError, ValueError, zlib.error, struct.error) as error:
+    except (OSError, ValueError) as error:
         print("pictures:", error)
         return 2
     if (wa, ha) != (wb, hb):

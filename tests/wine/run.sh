@@ -122,7 +122,8 @@ drive() {
 }
 
 # against STORY PICTURE FRAME FOLDER [PREVIEW OPTIONS]: the host's picture
-# of frame FRAME held against the preview's of FOLDER with the recording.
+# of frame FRAME held against the preview's of FOLDER with the recording
+# (at 640x360 unless the options give another --size).
 against() {
   story=$1 picture=$2 frame=$3 folder=$4
   shift 4
@@ -161,10 +162,8 @@ stories() {
   story_dir "reset-$runtime"
   drive "$runtime" "$base" 60 --reset 30=480x270 --shot "29=$(at before.png)" --out "$(at after.png)"
   against "$runtime: the HUD before a reset" "$out/before.png" 29 "$base"
-  "$preview" --game "$base" --size 480x270 --script "$csv" --frames 59 --out "$out/preview-480.png" \
-    >/dev/null 2>&1
-  held "$runtime: after a reset to 480x270 the HUD is rebuilt at that size" "$out/after.png" \
-    "$out/preview-480.png" "$step" "$pixels"
+  against "$runtime: after a reset to 480x270 the HUD is rebuilt at that size" "$out/after.png" 60 \
+    "$base" --size 480x270
 
   story_dir "car-$runtime"
   drive "$runtime" "$base" 40 --set car=Example --out "$(at frame.png)"

@@ -58,7 +58,8 @@ url=$(mirror)
 [ -n "$url" ] || fail "no Debian mirror in /etc/apt/sources.list*; set DW_WINE_MIRROR"
 mkdir -p "$cache" || fail "cannot make $cache"
 exec 9>"$cache/.lock"
-flock 9 || fail "cannot lock $cache/.lock"
+# Another run making the root takes minutes, not this long.
+flock -w 1800 9 || fail "$cache/.lock stayed locked for 30 minutes"
 # Another run may have finished it while this one waited for the lock.
 if [ -f "$root/.dashwright-recipe" ] && [ "$(cat "$root/.dashwright-recipe")" = "$recipe" ]; then
   versions
@@ -73,8 +74,10 @@ rm -rf "$work" || fail "cannot remove an old $work"
 echo "wine setup: building a trixie root from $url (log: $log)" >&2
 
 # Every step that mounts runs inside one private mount namespace: when it
-# ends, however, the kernel takes its mounts away.
-DW_WORK=$work DW_URL=$url DW_PACKAGES=$packages unshare --mount --propagation private sh -eu -c '
+# ends, however, the kernel takes its mounts away. A mirror that stops
+# answering ends it too.
+DW_WORK=$work DW_URL=$url DW_PACKAGES=$packages timeout -k 30 1800 \
+  unshare --mount --propagation private sh -eu -c '
   trap "umount -R \"$DW_WORK/proc\" \"$DW_WORK/dev\" 2>/dev/null || true" EXIT
   debootstrap --variant=minbase --components=main,contrib trixie "$DW_WORK" "$DW_URL"
   mount -t proc proc "$DW_WORK/proc"

@@ -22,10 +22,11 @@ wine_enter() {
     echo "wine: cannot mount /proc and /dev in $wine_root" >&2
     exit 1
   }
-  # One run at a time in the prefix.
+  # One run at a time in the prefix, for as long as another whole stage may
+  # take (tests/run-all.sh gives it 600 s).
   exec 8>"$wine_cache/.prefix-lock"
   # Only this shell holds the lock: what it starts gets the descriptor closed.
-  flock -w 120 8 || { echo "wine: the prefix stayed locked for 2 minutes: $wine_cache/.prefix-lock" >&2; exit 1; }
+  flock -w 600 8 || { echo "wine: the prefix stayed locked for 10 minutes: $wine_cache/.prefix-lock" >&2; exit 1; }
   wine_run=$(mktemp -d "$wine_root/tmp/dashwright.XXXXXX")
   wine_inner=${wine_run#"$wine_root"}
   wine_xvfb=

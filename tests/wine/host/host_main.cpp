@@ -211,6 +211,18 @@ std::vector<std::string> LoaderOrder(const std::string& scripts) {
   return names;
 }
 
+// The Direct3D 9 the process runs on: DXVK's is the game folder's own
+// d3d9.dll, Wine's is the system's. Empty when `runtime` is the one loaded,
+// else what went wrong.
+std::string WrongRuntime(const std::string& runtime, const std::string& folder) {
+  char loaded[MAX_PATH] = {};
+  if (HMODULE d3d9 = GetModuleHandleA("d3d9.dll")) GetModuleFileNameA(d3d9, loaded, MAX_PATH);
+  std::printf("d3d9: %s\n", loaded);
+  const bool own = lstrcmpiA(loaded, (folder + "d3d9.dll").c_str()) == 0;
+  if (runtime.empty() || (runtime == "dxvk") == own) return "";
+  return "--d3d9 " + runtime + ", but the d3d9.dll loaded is " + loaded;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -234,6 +246,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = ExecutableFolder();
+  if (const std::string wrong = WrongRuntime(options.d3d9, folder); !wrong.empty())
+    return Fail(wrong);
 
   winhost::WatchMessageBoxes(options.expected);
 
@@ -265,9 +279,6 @@ int main(int argc, char** argv) {
     for (const std::string& name : options.extensions)
       if (!LoadLibraryA((folder + "scripts\\" + name).c_str()))
         return Fail("cannot load scripts\\" + name);
-    char loaded[MAX_PATH] = {};
-    if (HMODULE d3d9 = GetModuleHandleA("d3d9.dll")) GetModuleFileNameA(d3d9, loaded, MAX_PATH);
-    std::printf("d3d9: %s\n", loaded);
   }
   winhost::SettleMessageBoxes(2000);
   if (!story) Leave(winhost::UnexpectedMessageBoxes() ? 3 : 0);

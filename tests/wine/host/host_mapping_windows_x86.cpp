@@ -19,7 +19,7 @@ constexpr uint32_t kPeHeaderOffsetField = 0x3C, kEntryPointField = 0x28;
 
 }  // namespace
 
-// The range is the executable's first section (host_range.S); the header
+// The range is the executable's first section (host_range_x86.cpp); the header
 // page before it is the image's own, which the edition's image headers are
 // written over.
 void ResetHostMemory() {

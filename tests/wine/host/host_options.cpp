@@ -136,6 +136,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                option == "--save") {
       ok = ParseTimed(value, timed);
       unsigned w, h;
+      int key;
+      if (ok && option == "--key") ok = Whole(timed.value, key) && key >= 1 && key <= 254;
       if (ok && option == "--reset") ok = ParseSize(timed.value, w, h);
       if (ok && option == "--save") ok = timed.value.find('<') != std::string::npos;
       auto& list = option == "--key"     ? options.keys

@@ -1,7 +1,8 @@
 // The Windows host's command line. Where they apply, the options are the
 // preview's: --edition NAME --size WxH --set NAME=VALUE --script FILE.csv
 // --frames N --out FILE.png, and --d3d9 wine|dxvk names the runtime the
-// run expects to be loaded. The rest script what a player does:
+// run must be on: another one loaded fails the host. The rest script what a
+// player does:
 //   --publish N          the device pointer appears after N frames (3)
 //   --key FRAME=VK       a key pressed and let go before frame FRAME
 //   --reset FRAME=WxH    the device reset to a new size before frame FRAME
