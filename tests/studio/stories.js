@@ -499,8 +499,10 @@ const stories = [
         const thumbnails = await page.eval(`document.querySelectorAll('#properties canvas.thumb').length`);
         assert.ok(thumbnails >= 3, `only ${thumbnails} texture thumbnails`);
 
+        // Bounded one past the edits made, so that an undo stack that never
+        // empties fails here and not at the story's deadline.
         let undone = 0;
-        while (!(await page.eval(`document.getElementById('undo').disabled`))) {
+        while (undone <= 7 && !(await page.eval(`document.getElementById('undo').disabled`))) {
           const last = await f.studioState(page);
           await page.press('z', 90, 2);
           await edited(page, last, 'an undo');
