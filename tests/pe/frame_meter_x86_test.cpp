@@ -92,7 +92,7 @@ DeviceStates ReadStates(IDirect3DDevice9* device) {
 // draws with, as a game leaves them after drawing its world.
 void SetGameStates(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
-  device->SetRenderState(D3DRS_FILLMODE, 2);  // wireframe
+  device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHAREF, 0x80);
