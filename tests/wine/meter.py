@@ -18,7 +18,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-from pictures import read_png  # noqa: E402
+from pictures import read_pair  # noqa: E402
 
 
 def meter_layout():
@@ -42,12 +42,10 @@ def main():
     if len(sys.argv) != 5:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    try:
-        wa, ha, a = read_png(sys.argv[1])
-        wb, hb, b = read_png(sys.argv[2])
-    except (OSError, ValueError) as error:
-        print("meter:", error)
+    pair = read_pair("meter", sys.argv[1], sys.argv[2])
+    if pair is None:
         return 2
+    (wa, ha, a), (wb, hb, b) = pair
     if (wa, ha) != (wb, hb) or wa < RIGHT or ha < BOTTOM:
         print("meter: %dx%d against %dx%d" % (wa, ha, wb, hb))
         return 2

@@ -23,16 +23,24 @@ def read_png(path):
     return width, height, rows
 
 
+def read_pair(tool, path_a, path_b):
+    """Both pictures by read_png, or None once `tool` has said which could
+    not be read."""
+    try:
+        return read_png(path_a), read_png(path_b)
+    except (OSError, ValueError) as error:
+        print(tool + ":", error)
+        return None
+
+
 def main():
     if len(sys.argv) not in (5, 6):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    try:
-        wa, ha, a = read_png(sys.argv[1])
-        wb, hb, b = read_png(sys.argv[2])
-    except (OSError, ValueError) as error:
-        print("pictures:", error)
+    pair = read_pair("pictures", sys.argv[1], sys.argv[2])
+    if pair is None:
         return 2
+    (wa, ha, a), (wb, hb, b) = pair
     if (wa, ha) != (wb, hb):
         print("pictures: %dx%d against %dx%d" % (wa, ha, wb, hb))
         return 2
